@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <glm/vec2.hpp>
+
+namespace engine {
+
+// The one process-wide random generator (xoshiro128**). Seedable for tests and replays.
+class Random {
+ public:
+  static void Seed(std::uint64_t seed);
+  // Uniform integer in [minInclusive, maxExclusive); returns minInclusive when the range is empty.
+  static int Range(int minInclusive, int maxExclusive);
+  // Uniform float in the closed interval [minInclusive, maxInclusive].
+  static float Range(float minInclusive, float maxInclusive);
+  // Uniform float in [0, 1], both ends possible.
+  static float Value();
+  // Uniform point in the unit disc (by area).
+  static glm::vec2 InsideUnitCircle();
+  // Raw 32 random bits.
+  static std::uint32_t NextU32();
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+namespace engine {
+
+// The game clock. The frame loop advances it; everything else only reads it.
+struct Time {
+  static inline float time = 0;             // game seconds since start
+  static inline float deltaTime = 0;        // this frame's step (inside fixed steps: the fixed step)
+  static inline float smoothDeltaTime = 0;  // running average of recent frame steps
+  static inline float unscaledDeltaTime = 0;  // the frame step before the fixed-step override
+  static inline float fixedDeltaTime = 0.02f;
+  static inline float maximumDeltaTime = 0.3333333f;  // a stalled frame advances at most this
+  static inline std::int64_t frameCount = 0;
+  static inline bool inFixedStep = false;   // true while fixed-step callbacks run
+
+  // Starts a new frame of `dt` seconds (capped) and updates the derived values.
+  static void BeginFrame(float dt);
+  // Back to the state of a fresh process (tests).
+  static void Reset();
+};
+
+}  // namespace engine
