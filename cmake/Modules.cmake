@@ -23,7 +23,13 @@ function(floodtower_test_folder dir)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
   string(REPLACE "/" "_" name "test_${rel}")
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE floodtower_all GTest::gtest GTest::gtest_main GTest::gmock)
+  # Engine tests link only their own module, so each folder builds on its own.
+  if(rel MATCHES "^engine/([a-z]+)" AND TARGET engine_${CMAKE_MATCH_1})
+    set(under_test engine_${CMAKE_MATCH_1})
+  else()
+    set(under_test floodtower_all)
+  endif()
+  target_link_libraries(${name} PRIVATE ${under_test} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     FLOODTOWER_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
