@@ -11,10 +11,10 @@ class Service {
   // The registered instance; when the slot is empty and createIfNotExists is set, a new
   // default-constructed instance is stored first. Null when the slot stays empty.
   static T* Get(bool createIfNotExists = false) {
-    if (!Slot() && createIfNotExists) Slot().reset(new T());
+    if (!Slot() && createIfNotExists) Set(new T());
     return Slot().get();
   }
-  static void Set(T* instance) { Slot().reset(instance); }
+  static void Set(T* instance) { Slot() = std::unique_ptr<T, Deleter>(instance, Deleter{true}); }
   // Registers an instance owned elsewhere (a scene object's behaviour): the slot forgets it
   // instead of freeing it.
   static void SetUnowned(T* instance) { Slot() = std::unique_ptr<T, Deleter>(instance, Deleter{false}); }
