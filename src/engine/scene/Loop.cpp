@@ -1,0 +1,87 @@
+#include "engine/scene/Loop.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+namespace {
+
+struct Hook {
+  int id;
+  LoopPhase phase;
+  int order;
+  std::function<void()> fn;
+};
+
+std::vector<Hook>& Hooks() {
+  static std::vector<Hook> hooks;
+  return hooks;
+}
+int nextHookId = 1;
+float fixedAccumulator = 0;
+
+void RunPhase(LoopPhase phase) {
+  // Index loop: a hook may add hooks (they run from the next frame on).
+  auto& hooks = Hooks();
+  const size_t n = hooks.size();
+  for (size_t i = 0; i < n && i < hooks.size(); ++i)
+    if (hooks[i].phase == phase) {
+      auto fn = hooks[i].fn;
+      fn();
+    }
+}
+
+}  // namespace
+
+int Loop::AddHook(LoopPhase phase, std::function<void()> hook, int order) {
+  auto& hooks = Hooks();
+  const int id = nextHookId++;
+  hooks.push_back({id, phase, order, std::move(hook)});
+  std::stable_sort(hooks.begin(), hooks.end(), [](const Hook& a, const Hook& b) { return a.order < b.order; });
+  return id;
+}
+
+void Loop::RemoveHook(int id) {
+  auto& hooks = Hooks();
+  hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const Hook& h) { return h.id == id; }), hooks.end());
+}
+
+void Loop::ResetClock() { fixedAccumulator = 0; }
+
+void Loop::RunFrame(float dt) {
+  SceneManager& sm = SceneManager::Get();
+  Time::BeginFrame(dt);
+  RunPhase(LoopPhase::Input);
+  sm.StartPending();
+
+  fixedAccumulator += Time::deltaTime;
+  int steps = 0;
+  const float frameDelta = Time::deltaTime;
+  while (fixedAccumulator + 1e-6f >= Time::fixedDeltaTime && steps < maxFixedStepsPerFrame) {
+    fixedAccumulator -= Time::fixedDeltaTime;
+    ++steps;
+    Time::inFixedStep = true;
+    Time::deltaTime = Time::fixedDeltaTime;
+    sm.FixedUpdate();
+    RunPhase(LoopPhase::AfterFixedUpdate);
+    Time::inFixedStep = false;
+    Time::deltaTime = frameDelta;
+  }
+  if (steps == maxFixedStepsPerFrame) fixedAccumulator = std::min(fixedAccumulator, Time::fixedDeltaTime);
+
+  sm.StartPending();
+  sm.Update();
+  sm.RunInvokesAndRoutines();
+  RunPhase(LoopPhase::AfterUpdate);
+  RunPhase(LoopPhase::Animation);
+  sm.LateUpdate();
+  RunPhase(LoopPhase::AfterLateUpdate);
+  RunPhase(LoopPhase::Render);
+  sm.EndOfFrame();
+  RunPhase(LoopPhase::EndOfFrame);
+}
+
+}  // namespace engine

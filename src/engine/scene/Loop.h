@@ -1,0 +1,32 @@
+#pragma once
+#include <functional>
+
+namespace engine {
+
+// Points of the frame where engine modules plug in their work.
+enum class LoopPhase {
+  Input,            // poll input, hit-test the UI
+  AfterFixedUpdate, // once per fixed step, after the behaviours' physics-step callbacks (physics steps here)
+  AfterUpdate,      // after the per-frame callbacks, invocations and routines
+  Animation,        // animators advance and hand out root motion
+  AfterLateUpdate,  // tweens, virtual cameras
+  Render,           // draw the 3D scene, then the UI
+  EndOfFrame,       // after destruction and scene loads
+};
+
+// The frame loop shared by the window and headless backends.
+class Loop {
+ public:
+  // Registers work for a phase; lower `order` runs first. Returns an id for RemoveHook.
+  static int AddHook(LoopPhase phase, std::function<void()> hook, int order = 0);
+  static void RemoveHook(int id);
+  // Runs one frame of `dt` seconds: input, fixed steps, update, animation, late update,
+  // render, end of frame.
+  static void RunFrame(float dt);
+  // Forgets the fixed-step remainder (tests, scene restarts).
+  static void ResetClock();
+  // At most this many fixed steps per frame; the rest of a long frame is dropped.
+  static inline int maxFixedStepsPerFrame = 8;
+};
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+enum class Space { Self, World };
+
+// Position, rotation and scale of a game object, relative to its parent; ordered children.
+// The world pose is cached and recomputed when the object or one of its parents moves.
+class Transform : public Component {
+ public:
+  Transform() = default;
+
+  // Local pose.
+  const glm::vec3& localPosition() const { return localPosition_; }
+  const glm::quat& localRotation() const { return localRotation_; }
+  const glm::vec3& localScale() const { return localScale_; }
+  void SetLocalPosition(const glm::vec3& p);
+  void SetLocalRotation(const glm::quat& q);
+  void SetLocalScale(const glm::vec3& s);
+  glm::vec3 localEulerAngles() const;
+  void SetLocalEulerAngles(const glm::vec3& degrees);
+
+  // World pose.
+  glm::vec3 position() const;
+  glm::quat rotation() const;
+  glm::vec3 lossyScale() const;
+  void SetPosition(const glm::vec3& p);
+  void SetRotation(const glm::quat& q);
+  void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
+  glm::vec3 eulerAngles() const;
+  void SetEulerAngles(const glm::vec3& degrees);
+  glm::vec3 forward() const;
+  glm::vec3 right() const;
+  glm::vec3 up() const;
+  const glm::mat4& localToWorldMatrix() const;
+  glm::mat4 worldToLocalMatrix() const;
+  glm::vec3 TransformPoint(const glm::vec3& p) const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
+  glm::vec3 TransformDirection(const glm::vec3& d) const;
+  glm::vec3 InverseTransformDirection(const glm::vec3& d) const;
+  // Rotates by Euler angles (degrees) about the object's own axes or the world axes.
+  void Rotate(const glm::vec3& eulerDegrees, Space space = Space::Self);
+  void Translate(const glm::vec3& delta, Space space = Space::Self);
+  void LookAt(const glm::vec3& worldPoint, const glm::vec3& up = {0, 1, 0});
+
+  // Hierarchy.
+  Transform* parent() const { return parent_; }
+  // Re-parents; with worldPositionStays the world pose is kept. The child goes last.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const;
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  // A child by name, or a path of names separated by '/'. Null when absent.
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform* ancestor) const;
+  Transform* root();
+
+ private:
+  friend class GameObject;
+  friend class SceneManager;
+  void MarkWorldDirty();
+  void DetachFromParent();
+
+  glm::vec3 localPosition_{0};
+  glm::quat localRotation_{1, 0, 0, 0};
+  glm::vec3 localScale_{1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  mutable glm::mat4 world_{1};
+  mutable bool worldDirty_ = true;
+};
+
+}  // namespace engine
