@@ -1,11 +1,16 @@
 #include "engine/core/Random.h"
 
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
 
 std::uint32_t state[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x85A308D3u};
+
+std::deque<float> scriptedValues;
+std::deque<int> scriptedInts;
+long long intDraws = 0;
 
 std::uint32_t Rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 
@@ -38,8 +43,22 @@ std::uint32_t Random::NextU32() {
   return result;
 }
 
+void Random::ScriptValues(std::deque<float> values) { scriptedValues = std::move(values); }
+void Random::ScriptInts(std::deque<int> ints) { scriptedInts = std::move(ints); }
+void Random::ClearScript() {
+  scriptedValues.clear();
+  scriptedInts.clear();
+}
+long long Random::IntDrawCount() { return intDraws; }
+
 int Random::Range(int minInclusive, int maxExclusive) {
+  ++intDraws;
   if (maxExclusive <= minInclusive) return minInclusive;
+  if (!scriptedInts.empty()) {
+    const int v = scriptedInts.front();
+    scriptedInts.pop_front();
+    return v < minInclusive ? minInclusive : (v >= maxExclusive ? maxExclusive - 1 : v);
+  }
   const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
   // Multiply-shift maps 32 bits onto the span without the bias of a plain modulo.
   const std::uint64_t r = (static_cast<std::uint64_t>(NextU32()) * span) >> 32;
@@ -47,6 +66,11 @@ int Random::Range(int minInclusive, int maxExclusive) {
 }
 
 float Random::Value() {
+  if (!scriptedValues.empty()) {
+    const float v = scriptedValues.front();
+    scriptedValues.pop_front();
+    return v;
+  }
   // 24 random bits over 2^24 - 1 steps, so both 0 and 1 can occur.
   return static_cast<float>(NextU32() >> 8) / 16777215.0f;
 }

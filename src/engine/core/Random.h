@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <glm/vec2.hpp>
 
 namespace engine {
@@ -18,6 +19,14 @@ class Random {
   static glm::vec2 InsideUnitCircle();
   // Raw 32 random bits.
   static std::uint32_t NextU32();
+
+  // Test hooks: queued results come out of Value() and Range(int, int) before any random
+  // draw (integers are clamped into the asked range). Clear with ClearScript().
+  static void ScriptValues(std::deque<float> values);
+  static void ScriptInts(std::deque<int> ints);
+  static void ClearScript();
+  // Number of Range(int, int) draws made since start-up (tests count draws).
+  static long long IntDrawCount();
 };
 
 }  // namespace engine
