@@ -1,0 +1,130 @@
+#pragma once
+#include "engine/ecs/Entity.h"
+
+#include <climits>
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
+namespace engine::ecs {
+
+class PoolBase;
+class World;
+
+// The live entities that hold all included component types and none of the excluded
+// ones, kept up to date as components come and go (never recomputed per query).
+//
+// Order: entities are listed in the order in which they joined; one leaving keeps the
+// relative order of the others. A leaving entity leaves a hole that is closed up later,
+// when the filter is not being iterated.
+//
+// Iteration locks the filter: while any iterator from begin() is alive (nested loops
+// included), membership changes are queued and applied when the outermost iteration ends.
+// Has/Get on the world see every change at once; only the filter's list waits. An entity
+// destroyed (or recycled) meanwhile is skipped rather than handed out as a stale id.
+class Filter {
+ public:
+  // Forward iterator over member entities; the one from begin() holds the filter's lock.
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Entity;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Entity*;
+    using reference = Entity;
+
+    Iterator() = default;
+    Iterator(const Iterator& other);
+    Iterator(Iterator&& other) noexcept;
+    Iterator& operator=(const Iterator& other);
+    Iterator& operator=(Iterator&& other) noexcept;
+    ~Iterator();
+
+    Entity operator*() const { return filter_->entities_[index_]; }
+    Iterator& operator++() {
+      index_ = filter_->NextValid(index_ + 1);
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return Position() == other.Position(); }
+
+   private:
+    friend class Filter;
+    Iterator(Filter* filter, int index, bool locks);
+    // The index, or INT_MAX once past the last entry (so that any end iterator compares equal).
+    int Position() const {
+      return filter_ == nullptr || index_ >= static_cast<int>(filter_->entities_.size()) ? INT_MAX : index_;
+    }
+    void Release();
+
+    Filter* filter_ = nullptr;
+    int index_ = 0;
+    bool locks_ = false;
+  };
+
+  Filter(const Filter&) = delete;
+  Filter& operator=(const Filter&) = delete;
+
+  // First member in order; locks the filter until the iterator (and its copies) are gone.
+  Iterator begin();
+  // Past the last member; holds no lock.
+  Iterator end();
+  // Number of members (during an iteration: as of its start, queued changes not counted).
+  int Count() const { return count_; }
+  // True when the filter has no member.
+  bool Empty() const { return count_ == 0; }
+  // The first member in order, or kNoEntity when there is none.
+  Entity First() const;
+  // True when `e` is listed (during an iteration: as of its start).
+  bool Contains(Entity e) const;
+  // True while an iteration is running.
+  bool IsLocked() const { return lockCount_ > 0; }
+
+ private:
+  friend class World;
+
+  struct PendingChange {
+    Entity entity;
+    int gen;
+    bool join;
+  };
+
+  Filter(World& world, std::vector<PoolBase*> include, std::vector<PoolBase*> exclude);
+
+  // True when `e` now holds every included type and no excluded one.
+  bool Matches(Entity e) const;
+  // The world reports that `e` starts or stops matching; applied now or queued under a lock.
+  void OnMatch(Entity e, int gen);
+  void OnUnmatch(Entity e);
+
+  void Join(Entity e, int gen);
+  void Leave(Entity e);
+  void Lock() { ++lockCount_; }
+  void Unlock();
+  void Compact();
+  // The first index from `i` on that holds a live member (the list size when none).
+  int NextValid(int i) const {
+    const int n = static_cast<int>(entities_.size());
+    while (i < n && (entities_[i] < 0 || (!pending_.empty() && !IsCurrent(i)))) ++i;
+    return i;
+  }
+  // False when the entry's entity has been destroyed (or its id reused) during this lock.
+  bool IsCurrent(int index) const;
+
+  World* world_;
+  std::vector<PoolBase*> include_;
+  std::vector<PoolBase*> exclude_;
+  std::vector<Entity> entities_;  // members in joining order; -1 marks a hole
+  std::vector<int> gens_;         // the generation each member had when it joined
+  std::vector<int> position_;     // entity -> index in entities_, -1 when not a member
+  std::vector<PendingChange> pending_;  // changes made during the current lock, in order
+  int count_ = 0;
+  int holes_ = 0;
+  int lockCount_ = 0;
+};
+
+}  // namespace engine::ecs
