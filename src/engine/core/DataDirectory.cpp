@@ -1,4 +1,4 @@
-#include "engine/app/DataDirectory.h"
+#include "engine/core/DataDirectory.h"
 
 #include <SDL.h>
 

@@ -1,0 +1,122 @@
+#include "cli/CommandLine.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace Client {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParseFloat(const std::string& text, float& out) {
+  char* end = nullptr;
+  out = std::strtof(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size();
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "usage:\n"
+         "  floodtower                           play in a window\n"
+         "  floodtower --headless [--max-seconds T]\n"
+         "  floodtower --headless --autoplay [--level N] [--matches K] [--seed S] [--max-seconds T]\n"
+         "  floodtower --data-dir DIR            use DIR for the save file and logs\n"
+         "  floodtower --screenshot F.png [--frames N]\n"
+         "  floodtower save show [FILE]          print the save record as JSON\n"
+         "  floodtower levels check [PATH...]    validate level files\n"
+         "  floodtower --help | --version\n";
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+  CommandLine cl;
+  if (args.size() >= 2 && args[0] == "save" && args[1] == "show") {
+    cl.mode = CommandLine::Mode::SaveShow;
+    cl.rest.assign(args.begin() + 2, args.end());
+    return cl;
+  }
+  if (args.size() >= 2 && args[0] == "levels" && args[1] == "check") {
+    cl.mode = CommandLine::Mode::LevelsCheck;
+    cl.rest.assign(args.begin() + 2, args.end());
+    return cl;
+  }
+  bool headless = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      cl.mode = CommandLine::Mode::Help;
+      return cl;
+    } else if (a == "--version") {
+      cl.mode = CommandLine::Mode::Version;
+      return cl;
+    } else if (a == "--headless") {
+      headless = true;
+    } else if (a == "--autoplay") {
+      cl.autoplay = true;
+    } else if (a == "--level") {
+      int n = 0;
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, n) || n < 0) {
+        error = "--level needs a level position (0 or more), got \"" + v + "\"";
+        return std::nullopt;
+      }
+      cl.level = n;
+    } else if (a == "--matches") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, cl.matches) || cl.matches < 1) {
+        error = "--matches needs a count of 1 or more, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--seed") {
+      unsigned long long s = 0;
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, s)) {
+        error = "--seed needs a whole number, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      cl.seed = s;
+    } else if (a == "--max-seconds") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseFloat(v, cl.maxSeconds) || cl.maxSeconds < 0) {
+        error = "--max-seconds needs a number of seconds, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--data-dir") {
+      if (!value(cl.dataDir)) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(cl.screenshotPath)) return std::nullopt;
+      cl.mode = CommandLine::Mode::Screenshot;
+    } else if (a == "--frames") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, cl.frames) || cl.frames < 1) {
+        error = "--frames needs a count of 1 or more, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown option \"" + a + "\"";
+      return std::nullopt;
+    }
+  }
+  if (cl.mode == CommandLine::Mode::Play && headless) cl.mode = CommandLine::Mode::Headless;
+  if (cl.autoplay && cl.mode != CommandLine::Mode::Headless) {
+    error = "--autoplay runs only with --headless";
+    return std::nullopt;
+  }
+  return cl;
+}
+
+}  // namespace Client

@@ -1,0 +1,29 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Client {
+
+// What the player or a tool asked for on the command line.
+struct CommandLine {
+  enum class Mode { Play, Headless, Screenshot, SaveShow, LevelsCheck, Help, Version };
+  Mode mode = Mode::Play;
+  bool autoplay = false;
+  std::optional<int> level;        // --level N: start at this level position
+  int matches = 1;                 // --matches K (autoplay)
+  std::optional<unsigned long long> seed;
+  float maxSeconds = -1;           // --max-seconds T
+  std::string dataDir;             // --data-dir DIR
+  std::string screenshotPath;      // --screenshot F.png
+  int frames = 120;                // --frames N
+  std::vector<std::string> rest;   // arguments of "save show" / "levels check"
+};
+
+// Parses argv; on failure returns nullopt and fills `error` with one line.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+
+// The usage text printed for --help and after a wrong option.
+const char* UsageText();
+
+}  // namespace Client

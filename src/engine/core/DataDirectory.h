@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+namespace engine {
+
+// The per-application data directory, always ending in '/'.
+// SDL's per-user preference path for the given organisation and application, unless an
+// override was set (the --data-dir option, tests). Empty when neither exists (no HOME).
+class DataDirectory {
+ public:
+  static void SetOverride(const std::string& dir);
+  static std::string Path();
+  // Remembers the names SDL's preference path is asked for.
+  static void SetNames(const std::string& org, const std::string& app);
+};
+
+}  // namespace engine
