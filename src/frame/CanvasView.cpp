@@ -1,0 +1,43 @@
+#include "frame/CanvasView.h"
+
+#include <string>
+
+#include "engine/scene/GameObject.h"
+
+namespace Client {
+namespace {
+
+void Hide(engine::GameObject* o) {
+  if (o) o->SetActive(false);
+}
+void Hide(engine::Component* c) {
+  if (c) c->gameObject()->SetActive(false);
+}
+
+}  // namespace
+
+void WaitOtherPlayerScreen::DisableAllStates() {
+  Hide(state1);
+  Hide(state2);
+}
+
+void SettingsPopup::DisableVibroStates() {
+  Hide(vibroActive);
+  Hide(vibroDisabled);
+}
+
+void CanvasView::DisablePopups() {
+  Hide(floodPopup);
+  Hide(dragToMovePopup);
+}
+
+void CanvasView::DisableAllScreens() {
+  Hide(startScreen);
+  Hide(waitOtherPlayersScreen);
+  Hide(gameScreen);
+  Hide(failScren);
+  Hide(winScreen);
+  Hide(finalStatsScreen);
+}
+
+}  // namespace Client
