@@ -14,20 +14,53 @@ constexpr int kHoleSlack = 32;
 
 }  // namespace
 
-Filter::Iterator::Iterator(Filter* filter, int index, bool locks) : filter_(filter), index_(index), locks_(locks) {
+namespace internal {
+
+bool TypeList::Add(int typeIndex) {
+  int at = 0;
+  while (at < count_ && types_[at] < typeIndex) ++at;
+  if (at < count_ && types_[at] == typeIndex) return true;
+  if (count_ == kCapacity) return false;
+  for (int i = count_; i > at; --i) types_[i] = types_[i - 1];
+  types_[at] = typeIndex;
+  ++count_;
+  return true;
+}
+
+std::uint64_t TypeList::Hash() const {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the sorted indices
+  for (const int t : *this) {
+    h ^= static_cast<std::uint64_t>(t) + 1;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool TypeList::operator==(const TypeList& other) const {
+  if (count_ != other.count_) return false;
+  for (int i = 0; i < count_; ++i)
+    if (types_[i] != other.types_[i]) return false;
+  return true;
+}
+
+}  // namespace internal
+
+Filter::Iterator::Iterator(Filter* filter, const Entity* at, const Entity* end, bool locks)
+    : filter_(filter), at_(at), end_(end), locks_(locks) {
   if (locks_) filter_->Lock();
 }
 
-Filter::Iterator::Iterator(const Iterator& other) : Iterator(other.filter_, other.index_, other.locks_) {}
+Filter::Iterator::Iterator(const Iterator& other) : Iterator(other.filter_, other.at_, other.end_, other.locks_) {}
 
 Filter::Iterator::Iterator(Iterator&& other) noexcept
-    : filter_(other.filter_), index_(other.index_), locks_(std::exchange(other.locks_, false)) {}
+    : filter_(other.filter_), at_(other.at_), end_(other.end_), locks_(std::exchange(other.locks_, false)) {}
 
 Filter::Iterator& Filter::Iterator::operator=(const Iterator& other) {
   if (this == &other) return *this;
   Release();
   filter_ = other.filter_;
-  index_ = other.index_;
+  at_ = other.at_;
+  end_ = other.end_;
   locks_ = other.locks_;
   if (locks_) filter_->Lock();
   return *this;
@@ -37,7 +70,8 @@ Filter::Iterator& Filter::Iterator::operator=(Iterator&& other) noexcept {
   if (this == &other) return *this;
   Release();
   filter_ = other.filter_;
-  index_ = other.index_;
+  at_ = other.at_;
+  end_ = other.end_;
   locks_ = std::exchange(other.locks_, false);
   return *this;
 }
@@ -49,19 +83,22 @@ void Filter::Iterator::Release() {
   locks_ = false;
 }
 
-Filter::Filter(World& world, std::vector<PoolBase*> include, std::vector<PoolBase*> exclude)
-    : world_(&world), include_(std::move(include)), exclude_(std::move(exclude)) {}
+Filter::Filter(World& world, const internal::TypeList& includeTypes, const internal::TypeList& excludeTypes,
+               std::vector<PoolBase*> include, std::vector<PoolBase*> exclude)
+    : world_(&world),
+      includeTypes_(includeTypes),
+      excludeTypes_(excludeTypes),
+      include_(std::move(include)),
+      exclude_(std::move(exclude)) {}
 
-Filter::Iterator Filter::begin() {
-  if (lockCount_ == 0 && holes_ > 0) Compact();
-  return Iterator(this, NextValid(0), true);
-}
+// begin() never compacts: an end() taken before it must stay valid.
+Filter::Iterator Filter::begin() { return Iterator(this, NextValid(ListBegin(), ListEnd()), ListEnd(), true); }
 
-Filter::Iterator Filter::end() { return Iterator(this, static_cast<int>(entities_.size()), false); }
+Filter::Iterator Filter::end() { return Iterator(this, ListEnd(), ListEnd(), false); }
 
 Entity Filter::First() const {
-  const int i = NextValid(0);
-  return i < static_cast<int>(entities_.size()) ? entities_[i] : kNoEntity;
+  const Entity* first = NextValid(ListBegin(), ListEnd());
+  return first != ListEnd() ? *first : kNoEntity;
 }
 
 bool Filter::Contains(Entity e) const {
@@ -122,6 +159,7 @@ void Filter::Unlock() {
     }
   }
   pending_.clear();
+  if (holes_ > kHoleSlack && holes_ > count_) Compact();
 }
 
 void Filter::Compact() {
@@ -139,6 +177,8 @@ void Filter::Compact() {
   holes_ = 0;
 }
 
-bool Filter::IsCurrent(int index) const { return world_->IsCurrent(entities_[index], gens_[index]); }
+bool Filter::IsCurrent(const Entity* entry) const {
+  return world_->IsCurrent(*entry, gens_[entry - entities_.data()]);
+}
 
 }  // namespace engine::ecs

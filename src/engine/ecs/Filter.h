@@ -1,8 +1,9 @@
 #pragma once
 #include "engine/ecs/Entity.h"
 
-#include <climits>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -11,12 +12,34 @@ namespace engine::ecs {
 class PoolBase;
 class World;
 
+namespace internal {
+
+// A small sorted set of component type indices, stored inline so that looking a filter up
+// allocates nothing.
+class TypeList {
+ public:
+  static constexpr int kCapacity = 16;
+  // Adds a type (a repeat is ignored); false when the list is full.
+  bool Add(int typeIndex);
+  int Size() const { return count_; }
+  const int* begin() const { return types_.data(); }
+  const int* end() const { return types_.data() + count_; }
+  std::uint64_t Hash() const;
+  bool operator==(const TypeList& other) const;
+
+ private:
+  std::array<int, kCapacity> types_{};
+  int count_ = 0;
+};
+
+}  // namespace internal
+
 // The live entities that hold all included component types and none of the excluded
 // ones, kept up to date as components come and go (never recomputed per query).
 //
 // Order: entities are listed in the order in which they joined; one leaving keeps the
-// relative order of the others. A leaving entity leaves a hole that is closed up later,
-// when the filter is not being iterated.
+// relative order of the others. A leaving entity leaves a hole; holes are closed up
+// (outside iterations) once they outnumber the members, so iteration stays O(members).
 //
 // Iteration locks the filter: while any iterator from begin() is alive (nested loops
 // included), membership changes are queued and applied when the outermost iteration ends.
@@ -25,6 +48,7 @@ class World;
 class Filter {
  public:
   // Forward iterator over member entities; the one from begin() holds the filter's lock.
+  // The list cannot grow or move while the filter is locked, so raw positions stay valid.
   class Iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
@@ -40,9 +64,9 @@ class Filter {
     Iterator& operator=(Iterator&& other) noexcept;
     ~Iterator();
 
-    Entity operator*() const { return filter_->entities_[index_]; }
+    Entity operator*() const { return *at_; }
     Iterator& operator++() {
-      index_ = filter_->NextValid(index_ + 1);
+      at_ = filter_->NextValid(at_ + 1, end_);
       return *this;
     }
     Iterator operator++(int) {
@@ -50,19 +74,16 @@ class Filter {
       ++*this;
       return before;
     }
-    bool operator==(const Iterator& other) const { return Position() == other.Position(); }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
 
    private:
     friend class Filter;
-    Iterator(Filter* filter, int index, bool locks);
-    // The index, or INT_MAX once past the last entry (so that any end iterator compares equal).
-    int Position() const {
-      return filter_ == nullptr || index_ >= static_cast<int>(filter_->entities_.size()) ? INT_MAX : index_;
-    }
+    Iterator(Filter* filter, const Entity* at, const Entity* end, bool locks);
     void Release();
 
     Filter* filter_ = nullptr;
-    int index_ = 0;
+    const Entity* at_ = nullptr;
+    const Entity* end_ = nullptr;
     bool locks_ = false;
   };
 
@@ -93,7 +114,11 @@ class Filter {
     bool join;
   };
 
-  Filter(World& world, std::vector<PoolBase*> include, std::vector<PoolBase*> exclude);
+  Filter(World& world, const internal::TypeList& includeTypes, const internal::TypeList& excludeTypes,
+         std::vector<PoolBase*> include, std::vector<PoolBase*> exclude);
+  bool HasTypes(const internal::TypeList& include, const internal::TypeList& exclude) const {
+    return includeTypes_ == include && excludeTypes_ == exclude;
+  }
 
   // True when `e` now holds every included type and no excluded one.
   bool Matches(Entity e) const;
@@ -106,16 +131,19 @@ class Filter {
   void Lock() { ++lockCount_; }
   void Unlock();
   void Compact();
-  // The first index from `i` on that holds a live member (the list size when none).
-  int NextValid(int i) const {
-    const int n = static_cast<int>(entities_.size());
-    while (i < n && (entities_[i] < 0 || (!pending_.empty() && !IsCurrent(i)))) ++i;
-    return i;
+  // The first entry from `at` on that holds a live member (`end` when none).
+  const Entity* NextValid(const Entity* at, const Entity* end) const {
+    while (at != end && (*at < 0 || (!pending_.empty() && !IsCurrent(at)))) ++at;
+    return at;
   }
   // False when the entry's entity has been destroyed (or its id reused) during this lock.
-  bool IsCurrent(int index) const;
+  bool IsCurrent(const Entity* entry) const;
+  const Entity* ListBegin() const { return entities_.data(); }
+  const Entity* ListEnd() const { return entities_.data() + entities_.size(); }
 
   World* world_;
+  internal::TypeList includeTypes_;
+  internal::TypeList excludeTypes_;
   std::vector<PoolBase*> include_;
   std::vector<PoolBase*> exclude_;
   std::vector<Entity> entities_;  // members in joining order; -1 marks a hole

@@ -1,17 +1,17 @@
 #include "engine/ecs/World.h"
 
-#include <algorithm>
+#include "engine/core/Log.h"
+
 #include <climits>
 
 namespace engine::ecs {
-namespace {
 
-void SortUnique(std::vector<int>& v) {
-  std::sort(v.begin(), v.end());
-  v.erase(std::unique(v.begin(), v.end()), v.end());
+void FilterBuilder::AddType(internal::TypeList& list, int typeIndex) {
+  if (!list.Add(typeIndex)) {
+    Log::Error("Ecs| filter holds at most {} included and {} excluded types; one more is ignored",
+               internal::TypeList::kCapacity, internal::TypeList::kCapacity);
+  }
 }
-
-}  // namespace
 
 Filter& FilterBuilder::End() { return world_->FindOrCreateFilter(include_, exclude_); }
 
@@ -64,7 +64,7 @@ void World::DelAll(int typeIndex) {
 
 void World::Destroy() {
   // Filters point at pools, so they go first.
-  filterByTypes_.clear();
+  filterByHash_.clear();
   includedBy_.clear();
   excludedBy_.clear();
   filters_.clear();
@@ -83,21 +83,22 @@ void World::MakeRoomForType(int typeIndex) {
   excludedBy_.resize(typeIndex + 1);
 }
 
-Filter& World::FindOrCreateFilter(std::vector<int> include, std::vector<int> exclude) {
-  SortUnique(include);
-  SortUnique(exclude);
-  auto key = std::make_pair(include, exclude);
-  if (auto it = filterByTypes_.find(key); it != filterByTypes_.end()) return *it->second;
+Filter& World::FindOrCreateFilter(const internal::TypeList& include, const internal::TypeList& exclude) {
+  // Systems look their filters up every run, so a lookup allocates nothing.
+  const std::uint64_t hash = include.Hash() * 31 + exclude.Hash();
+  const auto [first, last] = filterByHash_.equal_range(hash);
+  for (auto it = first; it != last; ++it)
+    if (it->second->HasTypes(include, exclude)) return *it->second;
 
   std::vector<PoolBase*> includePools, excludePools;
-  for (int t : include) includePools.push_back(pools_[t].get());
-  for (int t : exclude) excludePools.push_back(pools_[t].get());
+  for (const int t : include) includePools.push_back(pools_[t].get());
+  for (const int t : exclude) excludePools.push_back(pools_[t].get());
   filters_.push_back(std::unique_ptr<engine::ecs::Filter>(
-      new engine::ecs::Filter(*this, std::move(includePools), std::move(excludePools))));
+      new engine::ecs::Filter(*this, include, exclude, std::move(includePools), std::move(excludePools))));
   engine::ecs::Filter* filter = filters_.back().get();
-  for (int t : include) includedBy_[t].push_back(filter);
-  for (int t : exclude) excludedBy_[t].push_back(filter);
-  filterByTypes_.emplace(std::move(key), filter);
+  for (const int t : include) includedBy_[t].push_back(filter);
+  for (const int t : exclude) excludedBy_[t].push_back(filter);
+  filterByHash_.emplace(hash, filter);
   FillFilter(*filter);
   return *filter;
 }

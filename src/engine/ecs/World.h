@@ -4,7 +4,8 @@
 #include "engine/ecs/Pool.h"
 #include "engine/ecs/TypeIndex.h"
 
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,9 +29,12 @@ class FilterBuilder {
   friend class World;
   explicit FilterBuilder(World& world) : world_(&world) {}
 
+  // Adds a type to a list, with an error line when the list is full.
+  static void AddType(internal::TypeList& list, int typeIndex);
+
   World* world_;
-  std::vector<int> include_;
-  std::vector<int> exclude_;
+  internal::TypeList include_;
+  internal::TypeList exclude_;
 };
 
 // The entities of one world, their components (one pool per type) and the filters over them.
@@ -121,8 +125,11 @@ class World {
   PoolBase* FindPool(int typeIndex) const {
     return static_cast<unsigned>(typeIndex) < pools_.size() ? pools_[typeIndex].get() : nullptr;
   }
+  // Out of line so that the hot lookup in GetPool stays small.
+  template <class T>
+  Pool<T>& CreatePool();
   void MakeRoomForType(int typeIndex);
-  engine::ecs::Filter& FindOrCreateFilter(std::vector<int> include, std::vector<int> exclude);
+  engine::ecs::Filter& FindOrCreateFilter(const internal::TypeList& include, const internal::TypeList& exclude);
   void FillFilter(engine::ecs::Filter& filter) const;
   // True when `e` is alive with this generation.
   bool IsCurrent(Entity e, int gen) const { return IsAlive(e) && gens_[e] == gen; }
@@ -146,24 +153,27 @@ class World {
   std::vector<std::unique_ptr<engine::ecs::Filter>> filters_;
   std::vector<std::vector<engine::ecs::Filter*>> includedBy_;     // type index -> filters including it
   std::vector<std::vector<engine::ecs::Filter*>> excludedBy_;     // type index -> filters excluding it
-  std::map<std::pair<std::vector<int>, std::vector<int>>, engine::ecs::Filter*> filterByTypes_;
+  std::unordered_multimap<std::uint64_t, engine::ecs::Filter*> filterByHash_;   // by hash of the type lists
 };
 
 template <class T>
 Pool<T>& World::GetPool() {
+  PoolBase* pool = FindPool(internal::TypeIndexOf<T>());
+  return pool != nullptr ? *static_cast<Pool<T>*>(pool) : CreatePool<T>();
+}
+
+template <class T>
+[[gnu::noinline]] Pool<T>& World::CreatePool() {
   const int index = internal::TypeIndexOf<T>();
-  PoolBase* pool = FindPool(index);
-  if (pool == nullptr) {
-    MakeRoomForType(index);
-    pools_[index] = std::make_unique<Pool<T>>(*this);
-    pool = pools_[index].get();
-  }
-  return *static_cast<Pool<T>*>(pool);
+  MakeRoomForType(index);
+  pools_[index] = std::make_unique<Pool<T>>(*this);
+  return *static_cast<Pool<T>*>(pools_[index].get());
 }
 
 template <class... Inc>
 FilterBuilder World::Filter() {
   static_assert(sizeof...(Inc) > 0, "a filter includes at least one component type");
+  static_assert(sizeof...(Inc) <= internal::TypeList::kCapacity, "too many component types in one filter");
   FilterBuilder builder(*this);
   (builder.Inc<Inc>(), ...);
   return builder;
@@ -172,14 +182,14 @@ FilterBuilder World::Filter() {
 template <class T>
 FilterBuilder& FilterBuilder::Inc() {
   world_->GetPool<T>();
-  include_.push_back(internal::TypeIndexOf<T>());
+  AddType(include_, internal::TypeIndexOf<T>());
   return *this;
 }
 
 template <class T>
 FilterBuilder& FilterBuilder::Exc() {
   world_->GetPool<T>();
-  exclude_.push_back(internal::TypeIndexOf<T>());
+  AddType(exclude_, internal::TypeIndexOf<T>());
   return *this;
 }
 
