@@ -92,7 +92,8 @@ class Filter {
 
   // First member in order; locks the filter until the iterator (and its copies) are gone.
   Iterator begin();
-  // Past the last member; holds no lock.
+  // Past the last member; holds no lock. Taken before begin(), it stays valid as long as
+  // the membership does not change in between.
   Iterator end();
   // Number of members (during an iteration: as of its start, queued changes not counted).
   int Count() const { return count_; }

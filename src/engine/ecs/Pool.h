@@ -3,6 +3,7 @@
 #include "engine/ecs/TypeIndex.h"
 
 #include <concepts>
+#include <type_traits>
 #include <vector>
 
 namespace engine::ecs {
@@ -68,6 +69,10 @@ class PoolBase {
 // the same type to any entity (which may grow the array); removals never move components.
 template <class T>
 class Pool final : public PoolBase {
+  static_assert(std::is_default_constructible_v<T>, "a component type must be default-constructible");
+  static_assert(std::is_move_assignable_v<T> && std::is_move_constructible_v<T>,
+                "a component type must be movable (its storage grows and is reset by assignment)");
+
  public:
   explicit Pool(World& world) : PoolBase(world, internal::TypeIndexOf<T>()) {}
 

@@ -5,8 +5,8 @@
 #include "engine/ecs/TypeIndex.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,6 +88,11 @@ class World {
   T* TryGet(Entity e) {
     PoolBase* pool = FindPool(internal::TypeIndexOf<T>());
     return pool != nullptr ? static_cast<Pool<T>*>(pool)->TryGet(e) : nullptr;
+  }
+  template <class T>
+  const T* TryGet(Entity e) const {
+    const PoolBase* pool = FindPool(internal::TypeIndexOf<T>());
+    return pool != nullptr ? static_cast<const Pool<T>*>(pool)->TryGet(e) : nullptr;
   }
   // Removes T from `e` (no-op when absent); the entity is recycled when it was the last.
   template <class T>

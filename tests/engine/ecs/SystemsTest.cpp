@@ -250,6 +250,24 @@ TEST(EcsPipelineTest, ExplicitResolveIsNotRepeatedByInitAndNullWithdrawsAnInject
   EXPECT_EQ(systems.GetInjector().Get<SceneThing>(), nullptr) << "a null injection withdraws an earlier one";
 }
 
+// Read-only assets are injected through const pointers and fetched the same way.
+class ConstConsumer : public System {
+ public:
+  void Inject(const Injector& in) override { config = in.Get<const ConfigThing>(); }
+  const ConfigThing* config = nullptr;
+};
+
+TEST(EcsPipelineTest, ConstObjectIsInjectedUnderItsType) {
+  World world;
+  Systems systems(world);
+  const ConfigThing config{4};
+  auto& consumer = systems.Add<ConstConsumer>();
+  systems.Inject(&config);
+  systems.ResolveInjections();
+  EXPECT_EQ(consumer.config, &config) << "an object injected as const T is found when asking for const T";
+  EXPECT_EQ(systems.GetInjector().Get<ConfigThing>(), &config) << "and it is the same type slot as T";
+}
+
 TEST(EcsPipelineTest, DestroyCallsDestroySystemsInOrderAndForgetsThem) {
   World world;
   Systems systems(world);
