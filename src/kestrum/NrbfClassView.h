@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kestrum/DateTime.h"
+#include "kestrum/List.h"
+#include "kestrum/NrbfGraph.h"
+
+namespace Kestrum {
+
+// Typed, checked access to the members of one class object of a read graph. Every getter
+// returns false and leaves a one-line reason in the shared error string when the member is
+// missing or recorded with another type than asked for. Members not asked for are ignored.
+class NrbfClassView {
+ public:
+  // The class object at `index` when it is named `className`; otherwise nullopt and a reason.
+  static std::optional<NrbfClassView> Open(const NrbfGraph& graph, NrbfIndex index, std::string_view className,
+                                           std::string& error);
+
+  const std::string& ClassName() const { return layout_->name; }
+  const NrbfGraph& Graph() const { return *graph_; }
+  std::string& Error() const { return *error_; }
+
+  bool Int32(std::string_view member, std::int32_t& out) const;
+  bool Boolean(std::string_view member, bool& out) const;
+  bool DateTime(std::string_view member, Kestrum::DateTime& out) const;
+  // A null array reads as nullopt.
+  bool Int32Array(std::string_view member, std::optional<std::vector<std::int32_t>>& out) const;
+  // A generic list of 32-bit integers, with its recorded capacity and change counter.
+  // A null list reads as nullopt.
+  bool Int32List(std::string_view member, std::optional<List<int>>& out) const;
+  // A member of class `className`; a null reads as nullopt.
+  bool Class(std::string_view member, std::string_view className, std::optional<NrbfClassView>& out) const;
+
+ private:
+  NrbfClassView(const NrbfGraph& graph, NrbfIndex index, std::string& error);
+
+  // The member's value when it exists and is recorded with `binaryType` (and for
+  // primitives, `primitive`); otherwise null and a reason.
+  const NrbfValue* Member(std::string_view member, NrbfBinaryType binaryType, NrbfPrimitive primitive,
+                          const NrbfMemberType** type = nullptr) const;
+  bool Fail(std::string_view member, const std::string& what) const;
+
+  const NrbfGraph* graph_;
+  NrbfIndex index_;
+  const NrbfClassLayout* layout_;
+  std::string* error_;
+};
+
+}  // namespace Kestrum
