@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/app/DataDirectory.h"
+#include "engine/core/DataDirectory.h"
 #include "engine/core/Log.h"
 
 namespace Kestrum {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/DataDirectory.h"
+#include "engine/core/DataDirectory.h"
 
 namespace SaveTest {
 
