@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "engine/core/DataDirectory.h"
 #include "engine/core/Log.h"
@@ -56,19 +57,25 @@ bool SaveBin::CheckFolder() {
   // The folder is examined once; the data directory can only change through its override
   // (tests, --data-dir), so the check is remembered per folder.
   static std::string readyFolder;
+  // A folder that cannot be created is reported once, not on every later save.
+  static std::optional<std::string> failedFolder;
   const std::string folder = GetFolder();
-  if (folder.empty()) {
-    engine::Log::Error("Saves| error folder: no data directory");
-    return false;
-  }
-  if (folder == readyFolder) return true;
+  if (folder == readyFolder && !folder.empty()) return true;
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (!std::filesystem::is_directory(folder)) {
-    engine::Log::Error("Saves| error folder {}: {}", folder, ec ? ec.message() : std::string("not a folder"));
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  if (folder.empty() || !std::filesystem::is_directory(folder)) {
+    if (folder != failedFolder) {
+      failedFolder = folder;
+      if (folder.empty()) {
+        engine::Log::Error("Saves| error folder: no data directory");
+      } else {
+        engine::Log::Error("Saves| error folder {}: {}", folder, ec ? ec.message() : std::string("not a folder"));
+      }
+    }
     return false;
   }
   readyFolder = folder;
+  failedFolder.reset();
   return true;
 }
 
