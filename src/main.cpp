@@ -1,6 +1,37 @@
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/RunGame.h"
+#include "cli/SaveShowCommand.h"
+
+namespace Client {
+const char* GameVersion();
+}
 
 int main(int argc, char** argv) {
-  std::fprintf(stderr, "floodtower: not available yet\n");
-  return 2;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  const auto cl = Client::ParseCommandLine(args, error);
+  if (!cl) {
+    std::fprintf(stderr, "floodtower: %s\n%s", error.c_str(), Client::UsageText());
+    return 2;
+  }
+  using Mode = Client::CommandLine::Mode;
+  switch (cl->mode) {
+    case Mode::Help:
+      std::fputs(Client::UsageText(), stdout);
+      return 0;
+    case Mode::Version:
+      std::printf("floodtower %s\n", Client::GameVersion());
+      return 0;
+    case Mode::SaveShow:
+      return Client::RunSaveShow(cl->rest);
+    case Mode::LevelsCheck:
+      std::fprintf(stderr, "floodtower: this command is not available yet\n");
+      return 2;
+    default:
+      return Client::RunGame(*cl);
+  }
 }

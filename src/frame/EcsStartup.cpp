@@ -7,7 +7,10 @@
 #include "frame/LevelStartup.h"
 #include "frame/SceneData.h"
 #include "kestrum/Service.h"
+#include "frame/GameSaveSystem.h"
+#include "frame/GameSaves.h"
 #include "levels/LevelGroupConfig.h"
+#include "levels/LevelGroupLoadSystem.h"
 #include "match/GameSession.h"
 
 namespace Client {
@@ -32,15 +35,75 @@ void EcsStartup::Start() {
   _fixedUpdateSystems->Init();
 }
 
-// The update pipeline, one row per entry, in the order every system relies on.
+// The update pipeline, one row per entry, in the order every system relies on: the ground
+// check, collisions and bridges request stack changes before the block systems apply them,
+// and each one-frame type is stripped where its row stands. Rows in comments are systems
+// that are not part of the game yet; they keep their place in the table.
 void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
-  (void)s;
+  //  1 StagesInitSystem
+  //  2 Tutorial2System
+  //  - strip GameStartEvent, GameFinishEvent
+  //  3 GameFirstClickSystem
+  //  4 GameWaitPlayersSystem
+  //  5 GameStateSystem
+  //  6 GameCheckWinSystem
+  //  7 LeaderboardSystem
+  //  8 PlayerClearControllSystem
+  //  9 PlayerControlSystem
+  // 10 PlayerSetHatSystem
+  // 11 PlayerNewStageSystem
+  // 12 EnemyInitSystem
+  // 13 EnemyClearAiSystem
+  // 14 EnemyAiSystem
+  // 15 Enemy_AiBridge_System
+  // 16 EnemyAllActivateAiSystem
+  //  - strip CharacterNewStageEvent
+  // 17 Character_GroundCheck_System
+  // 18 CharacterCollisionSystem
+  // 19 CharacterEyeSystem
+  // 20 CharacterWaterSystem
+  // 21 Character_OnBlockBrigde_System
+  //  - strip CharacterDelBlocksResult
+  // 22 CharacterDelBoxSystem
+  // 23 CharacterAddBoxSystem
+  // 24 CharactersDestroySystem
+  // 25 NicknameSystem
+  // 26 StageBlockBrigde_Trigger_System
+  // 27 BlockFallSystem
+  // 28 BlockRespawnSystem
+  // 29 UI_DragToMoveSystem
+  // 30 UI_FinalStatsScreenSystem
+  // 31 UI_EventRouterSystem
+  // 32 UI_PlayerCounterSystem
+  // 33 UI_HatScreenSytem
+  // 34 UISettingsPopupSystem
+  // 35 UI_LevelGroupPopupSystem
+  // 36 UISkinButtonSystem
+  // 37 UI_ButtonCoinSystem
+  // 38 CoinMoveInitSystem
+  // 39 CoinMoveSystem
+  //  - strip CoinChangeEvent
+  // 40 CoinCollectSystem
+  s.Add<Systems::LevelGroupLoadSystem>();  // 41
+  s.Add<Systems::GameSaveSystem>();        // 42
+  // 43 AnalyticsSystem
+  //  - AddAdSystems: strip AdInterstitialResult, AdRewardedResult; 44 AdShowSystem; 45 AdDebugSystem
+  // 46 TestAdSystem
+  //  - strip TriggerEvent, EcsUiCellClick
+  //  - the UI emitter's own event types (registered when it is injected)
 }
 
 void EcsStartup::InjectUpdateSystems(engine::ecs::Systems& s) {
-  if (sceneData) s.Inject(sceneData->levelGroupConfig);
+  if (sceneData) s.Inject(const_cast<LevelGroupConfig*>(sceneData->levelGroupConfig));
   s.Inject(static_cast<engine::IAnalyticsReporter*>(engine::AnalyticsSdk::Instance()));
   s.Inject(Kestrum::Service<GameSession>::Get(false));
+  if (GameSaves* saves = Kestrum::Service<GameSaves>::Get(false)) {
+    s.Inject(saves->moneyService.get());
+    s.Inject(saves->skinService.get());
+    s.Inject(saves->gameStats.get());
+    s.Inject(saves->levelState.get());
+    s.Inject(saves);
+  }
   s.Inject(config);
   s.Inject(canvasView);
   s.Inject(sceneData);

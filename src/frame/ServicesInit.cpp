@@ -1,0 +1,52 @@
+#include "frame/ServicesInit.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/sdk/AnalyticsSdk.h"
+#include "frame/GameSaves.h"
+#include "hats/HatConfig.h"
+#include "kestrum/Service.h"
+#include "match/GameSession.h"
+
+namespace Client {
+
+void ServicesInit::Awake() {
+  AnalyticsInit();
+  SavesInit();
+  GameSessionInit();
+  AdsInit();
+  AttributionInit();
+}
+
+void ServicesInit::AnalyticsInit() {
+  if (Kestrum::Service<engine::AnalyticsSdk>::IsRegistered() || !analyticsObject) return;
+  engine::GameObject* copy = engine::GameObject::Instantiate(analyticsObject);
+  copy->SetActive(true);  // templates wait inactive in the boot scene
+  // The copy keeps itself alive across scene loads; the scene owns it, the locator only points.
+  Kestrum::Service<engine::AnalyticsSdk>::SetUnowned(copy->GetComponent<engine::AnalyticsSdk>());
+}
+
+void ServicesInit::SavesInit() {
+  if (Kestrum::Service<GameSaves>::IsRegistered()) return;
+  static const HatConfig noHats;
+  Kestrum::Service<GameSaves>::Set(GameSaves::Load(hatConfig ? *hatConfig : noHats).release());
+}
+
+void ServicesInit::GameSessionInit() {
+  if (Kestrum::Service<GameSession>::IsRegistered()) return;
+  Kestrum::Service<GameSession>::Set(new GameSession());
+}
+
+void ServicesInit::AdsInit() {
+  // The ad service joins here once it exists: a persistent object "AdService" with the
+  // service behaviour, initialised with adConfig.
+}
+
+void ServicesInit::AttributionInit() {
+  if (Kestrum::Service<engine::AttributionSdk>::IsRegistered() || !attributionObject) return;
+  engine::GameObject* copy = engine::GameObject::Instantiate(attributionObject);
+  copy->SetActive(true);
+  engine::GameObject::DontDestroyOnLoad(copy);
+  Kestrum::Service<engine::AttributionSdk>::SetUnowned(copy->GetComponent<engine::AttributionSdk>());
+}
+
+}  // namespace Client
