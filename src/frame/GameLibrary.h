@@ -3,9 +3,9 @@
 
 namespace Client {
 
-// The library display name the game's saved classes are recorded under. Files written by
-// earlier builds of the game carry this name; keeping it makes our files byte for byte the
-// same as theirs for the same values.
+// The library display name the game's saved classes are recorded under. The reference save
+// files in tests/fixtures/nrbf carry this name; using it too makes our files byte for byte
+// the same as those for the same values.
 inline constexpr std::string_view kGameLibrary = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
 }  // namespace Client

@@ -9,7 +9,7 @@ namespace Kestrum {
 // list: the first Add on an empty list makes room for 4, every further growth doubles,
 // and every Add or Clear counts one change. The save file records the backing array
 // (capacity long), the count and the change counter, so keeping these rules keeps the
-// written bytes equal to those the original runtime writes for the same history.
+// written bytes equal to those the runtime writes for the same history.
 template <class T>
 class List {
  public:
