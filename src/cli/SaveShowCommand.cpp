@@ -40,6 +40,31 @@ Json MoneyServiceJson(const MoneyService& s) {
   return j;
 }
 
+// One line, with a blank after every colon and comma.
+void PrintJson(std::ostream& out, const Json& j) {
+  if (j.is_object()) {
+    out << '{';
+    const char* separator = "";
+    for (const auto& [key, value] : j.items()) {
+      out << separator << Json(key).dump() << ": ";
+      PrintJson(out, value);
+      separator = ", ";
+    }
+    out << '}';
+  } else if (j.is_array()) {
+    out << '[';
+    const char* separator = "";
+    for (const auto& value : j) {
+      out << separator;
+      PrintJson(out, value);
+      separator = ", ";
+    }
+    out << ']';
+  } else {
+    out << j.dump();
+  }
+}
+
 template <class T, class F>
 Json MemberJson(const std::unique_ptr<T>& member, F toJson) {
   return member ? toJson(*member) : Json(nullptr);
@@ -78,7 +103,8 @@ int RunSaveShow(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "save show: " << path << " holds no save record: " << error << "\n";
     return 2;
   }
-  out << SaveToJson(*saves).dump(2) << "\n";
+  PrintJson(out, SaveToJson(*saves));
+  out << "\n";
   return 0;
 }
 

@@ -45,6 +45,9 @@ TEST(SaveShowCommandTest, PrintsTheStoredRecordInTheFileOrder) {
     "skinService": {"openHats": [0, 3, 2], "currentHatId": 3},
     "moneyService": {"isDirty": true, "_amount": 1234}})");
   EXPECT_EQ(Json::parse(o.out).dump(), expected.dump()) << "every value, keys in file order";
+  EXPECT_EQ(o.out.substr(0, 66), R"({"levelState": {"levelSeq": [3, 1, 4, 1, 5], "currentLevel": 27}, )")
+      << "one line, a blank after each colon and comma";
+  EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1) << "the record is one line";
 }
 
 TEST(SaveShowCommandTest, AbsentValuesAreNullAndNoDefaultsAreApplied) {
