@@ -5,6 +5,7 @@
 #include "cli/CommandLine.h"
 #include "cli/RunGame.h"
 #include "cli/SaveShowCommand.h"
+#include "engine/core/DataDirectory.h"
 
 namespace Client {
 const char* GameVersion();
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
       std::printf("floodtower %s\n", Client::GameVersion());
       return 0;
     case Mode::SaveShow:
+      if (!cl->dataDir.empty()) engine::DataDirectory::SetOverride(cl->dataDir);
       return Client::RunSaveShow(cl->rest);
     case Mode::LevelsCheck:
       std::fprintf(stderr, "floodtower: this command is not available yet\n");

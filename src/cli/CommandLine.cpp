@@ -35,18 +35,27 @@ const char* UsageText() {
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine cl;
-  if (args.size() >= 2 && args[0] == "save" && args[1] == "show") {
+  // The data directory may come before a command: floodtower --data-dir D save show.
+  size_t first = 0;
+  while (first + 1 < args.size() && args[first] == "--data-dir") {
+    cl.dataDir = args[first + 1];
+    first += 2;
+  }
+  auto isCommand = [&](const char* a, const char* b) {
+    return args.size() >= first + 2 && args[first] == a && args[first + 1] == b;
+  };
+  if (isCommand("save", "show")) {
     cl.mode = CommandLine::Mode::SaveShow;
-    cl.rest.assign(args.begin() + 2, args.end());
+    cl.rest.assign(args.begin() + static_cast<long>(first) + 2, args.end());
     return cl;
   }
-  if (args.size() >= 2 && args[0] == "levels" && args[1] == "check") {
+  if (isCommand("levels", "check")) {
     cl.mode = CommandLine::Mode::LevelsCheck;
-    cl.rest.assign(args.begin() + 2, args.end());
+    cl.rest.assign(args.begin() + static_cast<long>(first) + 2, args.end());
     return cl;
   }
   bool headless = false;
-  for (size_t i = 0; i < args.size(); ++i) {
+  for (size_t i = first; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 
 #include "engine/core/DataDirectory.h"
 #include "engine/core/Time.h"
@@ -23,7 +26,9 @@ namespace {
 class FrameServicesInitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("ft-services-" + std::to_string(::getpid()));
+    std::string name = "ft-services-";
+    name += std::to_string(::getpid());  // one folder per test process
+    dir = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dir);
     engine::DataDirectory::SetOverride(dir.string());
     ResetServices();

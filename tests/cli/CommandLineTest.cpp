@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "cli/CommandLine.h"
+
+namespace {
+
+using Client::CommandLine;
+using Client::ParseCommandLine;
+
+TEST(CliCommandLineTest, OptionsAndCommandsParse) {
+  std::string error;
+  auto cl = ParseCommandLine({"--headless", "--autoplay", "--level", "3", "--matches", "2", "--seed", "9",
+                              "--max-seconds", "1.5", "--data-dir", "/tmp/x"},
+                             error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->mode, CommandLine::Mode::Headless);
+  EXPECT_TRUE(cl->autoplay);
+  EXPECT_EQ(cl->level, 3);
+  EXPECT_EQ(cl->matches, 2);
+  EXPECT_EQ(cl->seed, 9u);
+  EXPECT_FLOAT_EQ(cl->maxSeconds, 1.5f);
+  EXPECT_EQ(cl->dataDir, "/tmp/x");
+
+  cl = ParseCommandLine({"--data-dir", "/d", "save", "show", "file.bin"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->mode, CommandLine::Mode::SaveShow) << "the data directory may come before a command";
+  EXPECT_EQ(cl->dataDir, "/d");
+  EXPECT_EQ(cl->rest, std::vector<std::string>{"file.bin"});
+
+  cl = ParseCommandLine({"levels", "check"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->mode, CommandLine::Mode::LevelsCheck);
+  EXPECT_TRUE(cl->rest.empty());
+}
+
+TEST(CliCommandLineTest, BadInputIsRefusedWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* fragment;
+  } cases[] = {
+      {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"--level"}, "needs a value"},
+      {{"--level", "-1"}, "--level needs"},
+      {{"--matches", "0"}, "--matches needs"},
+      {{"--seed", "abc"}, "--seed needs"},
+      {{"--max-seconds", "soon"}, "--max-seconds needs"},
+      {{"--frames", "x"}, "--frames needs"},
+      {{"--autoplay"}, "--autoplay runs only with --headless"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(c.args, error)) << c.args[0] << " should be refused";
+    EXPECT_NE(error.find(c.fragment), std::string::npos) << "message was: " << error;
+  }
+}
+
+}  // namespace
