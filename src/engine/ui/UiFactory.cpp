@@ -1,5 +1,7 @@
 #include "engine/ui/UiFactory.h"
 
+#include <algorithm>
+
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EcsUiEmitter.h"
