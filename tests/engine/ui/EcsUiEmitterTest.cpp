@@ -154,6 +154,15 @@ TEST_F(EcsUiEmitterTest, CellClicksAreLeftForTheGameToStrip) {
       << "the emitter registers only its own event types; the game decides where cell clicks go";
 }
 
+TEST_F(EcsUiEmitterTest, EveryHandlerOnTheTappedObjectGetsTheTap) {
+  emitter->SetWorld(&world);
+  // A cell that is also a button (for the pressed look): both take part in one tap.
+  start->gameObject()->AddComponent<engine::UiCell>()->widgetName = "list";
+  TapFrame({540, 960});
+  EXPECT_EQ(ClickCount(), 1) << "the button part emits its click";
+  EXPECT_EQ(world.Filter<EcsUiCellClick>().End().Count(), 1) << "the cell part emits its cell click";
+}
+
 TEST_F(EcsUiEmitterTest, WithoutAWorldTapsAreDropped) {
   TapFrame({540, 960});
   EXPECT_EQ(emitter->CreateEntity(), ecs::kNoEntity) << "no world, no entity";
