@@ -57,6 +57,9 @@ class SceneManager {
   void Reset();
   // Objects created since start-up that are alive (diagnostics, tests).
   int LiveObjectCount() const;
+  // True while a whole scene is being destroyed (loading, reset): callbacks between its
+  // dying objects are pointless then.
+  bool IsDestroyingScene() const { return bulkDestroy_; }
 
   // Called after a scene was built and its behaviours were loaded.
   std::vector<std::function<void(Scene&)>> sceneLoaded;

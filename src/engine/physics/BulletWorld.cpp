@@ -1,0 +1,137 @@
+#include "engine/physics/BulletWorld.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine::physics_internal {
+namespace {
+
+bool IsTriggerObject(const btCollisionObject* o) { return (o->getUserIndex2() & kTrigger) != 0; }
+
+bool ShapesMayMeet(const LayerMatrix& matrix, const btCollisionShape* a, const btCollisionShape* b) {
+  const Collider* ca = ColliderOfShape(a);
+  const Collider* cb = ColliderOfShape(b);
+  if (!ca || !cb) return true;  // a compound or placeholder: its children are checked one by one
+  return (matrix[LayerOf(ca)] >> LayerOf(cb)) & 1u;
+}
+
+// Children of compound bodies on layers that do not meet are skipped one by one.
+bool ChildShapesMeet(const btCollisionShape* a, const btCollisionShape* b) {
+  return ShapesMayMeet(PhysicsWorld::Get().layerMatrix(), a, b);
+}
+
+// Broadphase: pairs that can never matter are not even created.
+struct PairFilter : btOverlapFilterCallback {
+  explicit PairFilter(const LayerMatrix* m) : matrix(m) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    return PairWanted(a, b) && LayersMeet(*matrix, a, b);
+  }
+  const LayerMatrix* matrix;
+};
+
+// Bullet multiplies the two materials; this applies each material's combine mode instead.
+bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                      const btCollisionObjectWrapper* w1, int, int) {
+  const Collider* c0 = ColliderOfShape(w0->getCollisionShape());
+  const Collider* c1 = ColliderOfShape(w1->getCollisionShape());
+  const PhysicMaterial m0 = c0 ? c0->material() : PhysicMaterial{};
+  const PhysicMaterial m1 = c1 ? c1->material() : PhysicMaterial{};
+  cp.m_combinedFriction = PhysicMaterial::Combine(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction,
+                                                  m1.frictionCombine);
+  cp.m_combinedRestitution =
+      PhysicMaterial::Combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
+  return true;
+}
+
+}  // namespace
+
+bool LayersMeet(const LayerMatrix& matrix, const btCollisionObject* a, const btCollisionObject* b) {
+  const std::uint32_t bitsA = LayerBitsOf(a);
+  const std::uint32_t bitsB = LayerBitsOf(b);
+  std::uint32_t reach = 0;  // the layers that a's layers meet
+  for (std::uint32_t bits = bitsA; bits; bits &= bits - 1) reach |= matrix[__builtin_ctz(bits)];
+  return (reach & bitsB) != 0;
+}
+
+bool PairWanted(const btCollisionObject* a, const btCollisionObject* b) {
+  const int fa = a->getUserIndex2();
+  const int fb = b->getUserIndex2();
+  if ((fa | fb) & (kDead | kNoContacts)) return false;
+  const int bodyA = a->getUserIndex3();
+  if (bodyA != 0 && bodyA == b->getUserIndex3()) return false;
+  if ((fa | fb) & kTrigger) return ((fa | fb) & kHasBody) != 0;
+  return ((fa | fb) & kDynamic) != 0;
+}
+
+bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+  if (!PairWanted(a, b) || !LayersMeet(*matrix_, a, b)) return false;
+  if (IsTriggerObject(a) || IsTriggerObject(b)) return true;  // even when both sleep
+  return btCollisionDispatcher::needsCollision(a, b);
+}
+
+bool FilteringDispatcher::needsResponse(const btCollisionObject* a, const btCollisionObject* b) {
+  // Also guards against manifolds left over from before a layer change.
+  return btCollisionDispatcher::needsResponse(a, b) && PairWanted(a, b) && LayersMeet(*matrix_, a, b);
+}
+
+BulletWorld::BulletWorld(const LayerMatrix* matrix) {
+  config = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher = std::make_unique<FilteringDispatcher>(config.get(), matrix);
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  pairFilter = std::make_unique<PairFilter>(matrix);
+  broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  // Bullet moves only awake bodies; everything else is updated when game code moves it.
+  world->setForceUpdateAllAabbs(false);
+  gContactAddedCallback = CombineMaterials;
+  gCompoundChildShapePairCallback = ChildShapesMeet;
+  gCompoundCompoundChildShapePairCallback = ChildShapesMeet;
+}
+
+BulletWorld::~BulletWorld() {
+  // Objects still registered belong to components that outlive this world; they are detached
+  // by the owner before, so only the Bullet structures go here.
+  world.reset();
+  solver.reset();
+  broadphase.reset();
+  dispatcher.reset();
+  config.reset();
+}
+
+// ---------------------------------------------------------------- object lookups
+
+Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
+  if (!object || (object->getUserIndex2() & kDead)) return nullptr;
+  if (object->getUserIndex() == kColliderObject) return static_cast<Collider*>(object->getUserPointer());
+  if (object->getUserIndex() != kBodyObject) return nullptr;
+  // A body with one solid uses that collider's shape directly; otherwise its compound's
+  // children follow the order of the body's solids.
+  if (Collider* direct = ColliderOfShape(object->getCollisionShape())) return direct;
+  const auto* body = static_cast<const Rigidbody*>(object->getUserPointer());
+  return PhysicsWorld::SolidOf(body, childIndex);
+}
+
+int LayerOf(const Collider* collider) {
+  const GameObject* go = collider->gameObject();
+  return go ? static_cast<int>(static_cast<unsigned>(go->layer) & 31u) : 0;
+}
+
+std::uint32_t LayerBitsOf(const btCollisionObject* object) {
+  if (object->getUserIndex2() & kDead) return 0;
+  if (object->getUserIndex() == kColliderObject)
+    return 1u << LayerOf(static_cast<const Collider*>(object->getUserPointer()));
+  if (object->getUserIndex() == kBodyObject)
+    return PhysicsWorld::SolidLayerBits(static_cast<const Rigidbody*>(object->getUserPointer()));
+  return 0;
+}
+
+}  // namespace engine::physics_internal

@@ -1,0 +1,51 @@
+#pragma once
+// Internal to the physics module: the Bullet world and the filters that apply the module's
+// rules (layer matrix, triggers, static pairs) to Bullet's pair handling.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "engine/physics/BulletBridge.h"
+
+namespace engine::physics_internal {
+
+using LayerMatrix = std::array<std::uint32_t, 32>;
+
+// True when the layers of the two objects may meet under the matrix.
+bool LayersMeet(const LayerMatrix& matrix, const btCollisionObject* a, const btCollisionObject* b);
+// True when a pair of objects needs contacts at all: a trigger and something with a body, or a
+// dynamic body and anything; never two parts of one body, never a dead object.
+bool PairWanted(const btCollisionObject* a, const btCollisionObject* b);
+
+// Decides per step which pairs Bullet processes: layer changes take effect at once, and
+// trigger pairs are processed even when both sides sleep (static and resting kinematic
+// colliders never wake up, but a trigger must still see them).
+class FilteringDispatcher : public btCollisionDispatcher {
+ public:
+  FilteringDispatcher(btCollisionConfiguration* config, const LayerMatrix* matrix)
+      : btCollisionDispatcher(config), matrix_(matrix) {}
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+  bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+
+ private:
+  const LayerMatrix* matrix_;
+};
+
+// The Bullet objects of one simulation.
+struct BulletWorld {
+  explicit BulletWorld(const LayerMatrix* matrix);
+  ~BulletWorld();
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<FilteringDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btOverlapFilterCallback> pairFilter;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  btEmptyShape emptyShape;  // the shape of a body that has no solid collider
+};
+
+// Broadphase group and mask used for every object: all filtering is done by the callbacks.
+constexpr int kAllGroups = -1;
+
+}  // namespace engine::physics_internal
