@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/scene/GameObject.h"
+#include "engine/ui/UiLabel.h"
 
 namespace Client {
 namespace {
@@ -24,6 +25,12 @@ void WaitOtherPlayerScreen::DisableAllStates() {
 void SettingsPopup::DisableVibroStates() {
   Hide(vibroActive);
   Hide(vibroDisabled);
+}
+
+void CanvasView::SetCoinValue(int v) {
+  const std::string text = std::to_string(v);
+  for (engine::UiLabel* label : coinLabels)
+    if (label) label->text = text;
 }
 
 void CanvasView::DisablePopups() {

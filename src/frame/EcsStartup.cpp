@@ -1,6 +1,8 @@
 #include "frame/EcsStartup.h"
 
 #include "engine/sdk/AnalyticsSdk.h"
+#include "engine/ui/EcsUiEmitter.h"
+#include "engine/ui/EcsUiEvents.h"
 #include "engine/scene/GameObject.h"
 #include "frame/CanvasView.h"
 #include "frame/Config.h"
@@ -89,7 +91,8 @@ void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
   // 43 AnalyticsSystem
   //  - AddAdSystems: strip AdInterstitialResult, AdRewardedResult; 44 AdShowSystem; 45 AdDebugSystem
   // 46 TestAdSystem
-  //  - strip TriggerEvent, EcsUiCellClick
+  //  - strip TriggerEvent
+  s.OneFrame<engine::EcsUiCellClick>();
   //  - the UI emitter's own event types (registered when it is injected)
 }
 
@@ -104,6 +107,8 @@ void EcsStartup::InjectUpdateSystems(engine::ecs::Systems& s) {
     s.Inject(saves->levelState.get());
     s.Inject(saves);
   }
+  // The emitter registers its own click type to be stripped at the very end of the run.
+  if (ecsUiEmitter) engine::InjectUi(s, ecsUiEmitter);
   s.Inject(config);
   s.Inject(canvasView);
   s.Inject(sceneData);
@@ -119,6 +124,7 @@ void EcsStartup::FixedUpdate() {
 
 void EcsStartup::OnDestroy() {
   if (!_systems) return;  // the scene never started: nothing was built
+  if (ecsUiEmitter) ecsUiEmitter->SetWorld(nullptr);
   _systems->Destroy();
   _systems.reset();
   _fixedUpdateSystems->Destroy();

@@ -70,3 +70,23 @@ TEST_F(FrameCanvasViewTest, ScreenStateHelpersHideBothStates) {
 }
 
 }  // namespace
+
+#include "engine/ui/UiLabel.h"
+
+namespace {
+
+TEST_F(FrameCanvasViewTest, SetCoinValueWritesEveryLabelInDecimal) {
+  view->SetCoinValue(5);  // no labels: nothing happens
+  for (int i = 0; i < 3; ++i)
+    view->coinLabels.push_back(GameObject::Create("coins", root->transform())->AddComponent<engine::UiLabel>());
+  const struct {
+    int value;
+    const char* text;
+  } cases[] = {{0, "0"}, {1234567, "1234567"}, {-45, "-45"}};
+  for (const auto& c : cases) {
+    view->SetCoinValue(c.value);
+    for (auto* label : view->coinLabels) EXPECT_EQ(label->text, c.text) << "no grouping, a minus sign when negative";
+  }
+}
+
+}  // namespace
