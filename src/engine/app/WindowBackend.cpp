@@ -1,0 +1,128 @@
+#include "engine/app/WindowBackend.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/scene/Loop.h"
+
+namespace engine {
+
+WindowBackend::WindowBackend(WindowOptions options) : options_(std::move(options)) {}
+
+WindowBackend::~WindowBackend() {
+  if (renderHook_) Loop::RemoveHook(renderHook_);
+  renderer_.reset();  // GL objects go before their context
+  window_.reset();
+}
+
+bool WindowBackend::CheckDisplay(std::string& reason) { return GlWindow::DisplayAvailable(reason); }
+
+bool WindowBackend::Open(std::string& error) {
+  window_ = GlWindow::Create(options_, error);
+  if (!window_) return false;
+  renderer_ = std::make_unique<Renderer>();
+  if (!renderer_->Init(error)) {
+    renderer_.reset();
+    window_.reset();
+    return false;
+  }
+  Log::Info("Window| {}x{} pixels, OpenGL {}.{} on {}", drawableSize().x, drawableSize().y, window_->glVersion() / 10,
+            window_->glVersion() % 10, window_->rendererName());
+  renderHook_ = Loop::AddHook(LoopPhase::Render, [this] { RenderFrame(); }, Renderer::kLoopOrder);
+  UpdateScreen();
+  lastCounter_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+void WindowBackend::UpdateScreen() {
+  const glm::ivec2 d = drawableSize(), w = windowSize();
+  Screen::width = std::max(1, d.x);
+  Screen::height = std::max(1, d.y);
+  Screen::pixelScale = w.x > 0 ? static_cast<float>(d.x) / w.x : 1.0f;
+  Screen::fullScreen = fullscreen();
+}
+
+void WindowBackend::HandleEvent(const SDL_Event& e) {
+  if (e.type == SDL_QUIT) quit_ = true;
+  if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+    const SDL_Keycode k = e.key.keysym.sym;
+    const bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+    if (k == SDLK_F11 || altEnter) ToggleFullscreen();
+  }
+  // Copy: a listener may add or remove listeners.
+  const auto listeners = listeners_;
+  for (const auto& [id, fn] : listeners) fn(e);
+}
+
+bool WindowBackend::BeginFrame(float& dt) {
+  if (!window_) return false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+  UpdateScreen();
+  const uint64_t now = SDL_GetPerformanceCounter();
+  const double real = static_cast<double>(now - lastCounter_) / SDL_GetPerformanceFrequency();
+  lastCounter_ = now;
+  dt = options_.fixedFrameTime > 0 ? options_.fixedFrameTime : static_cast<float>(real);
+  return !quit_;
+}
+
+void WindowBackend::RenderFrame() {
+  if (!renderer_) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  renderer_->Render(Screen::width, Screen::height);
+}
+
+void WindowBackend::EndFrame() {
+  if (window_) window_->Swap();
+}
+
+bool WindowBackend::SaveScreenshot(const std::string& path, std::string& error) {
+  if (!renderer_) {
+    error = "no picture: the window is not open";
+    return false;
+  }
+  // The back buffer's content is undefined after the swap; draw the same state again and
+  // read it before any swap.
+  RenderFrame();
+  glFinish();
+  const Image image = ReadFramebuffer(Screen::width, Screen::height);
+  return WritePng(image, path, error);
+}
+
+int WindowBackend::AddEventListener(EventListener listener) {
+  listeners_.emplace_back(nextListenerId_, std::move(listener));
+  return nextListenerId_++;
+}
+
+void WindowBackend::RemoveEventListener(int id) {
+  std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+}
+
+glm::ivec2 WindowBackend::drawableSize() const { return window_ ? window_->drawableSize() : glm::ivec2(0); }
+glm::ivec2 WindowBackend::windowSize() const { return window_ ? window_->windowSize() : glm::ivec2(0); }
+float WindowBackend::pixelScale() const {
+  const glm::ivec2 w = windowSize();
+  return w.x > 0 ? static_cast<float>(drawableSize().x) / w.x : 1.0f;
+}
+bool WindowBackend::fullscreen() const { return window_ && window_->fullscreen(); }
+void WindowBackend::SetFullscreen(bool on) {
+  if (window_) window_->SetFullscreen(on);
+}
+
+int RunAndSaveScreenshot(Application& app, int frames, const std::string& path) {
+  std::string error;
+  if (!CheckWritable(path, error)) {
+    Log::Error("{}", error);
+    return 1;
+  }
+  AppOptions options;
+  options.maxFrames = frames;
+  options.screenshotPath = path;
+  return app.Run(options);
+}
+
+}  // namespace engine

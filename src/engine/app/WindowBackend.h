@@ -1,0 +1,87 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL_events.h>
+#include <glm/glm.hpp>
+
+#include "engine/app/Application.h"
+#include "engine/app/Backend.h"
+#include "engine/render/GlWindow.h"
+
+namespace engine {
+
+class Renderer;
+
+struct WindowOptions : GlWindowOptions {
+  // > 0: every frame advances exactly this many seconds (screenshots, recordings);
+  // otherwise the real time between frames.
+  float fixedFrameTime = 0;
+};
+
+// The frame loop in an SDL2 window with OpenGL 3.3 (Mesa's llvmpipe is enough). Each
+// frame it polls SDL's events, hands every one to the event listeners, keeps Screen up to
+// date, draws through its Renderer in LoopPhase::Render (order Renderer::kLoopOrder) and
+// swaps. F11 and Alt+Enter toggle borderless fullscreen; closing the window quits.
+//
+// Input wiring: the input module consumes the same SDL events; connect it once after
+// Open, e.g. `window.AddEventListener([](const SDL_Event& e) { Input::HandleEvent(e); })`.
+// Mouse coordinates in SDL events are window coordinates: multiply by Screen::pixelScale
+// (or pixelScale()) to get the drawable pixels that DrawList2D and cameras use.
+class WindowBackend : public Backend {
+ public:
+  using EventListener = std::function<void(const SDL_Event&)>;
+
+  explicit WindowBackend(WindowOptions options = {});
+  ~WindowBackend() override;
+
+  // Whether a window can be opened here; false with a one-line reason starting
+  // "no display" (then run headless).
+  static bool CheckDisplay(std::string& reason);
+
+  bool Open(std::string& error) override;
+  bool BeginFrame(float& dt) override;
+  void EndFrame() override;
+  // Draws the current state once more and writes it as PNG (the picture of the last
+  // frame: drawing changes no state).
+  bool SaveScreenshot(const std::string& path, std::string& error) override;
+  bool IsHeadless() const override { return false; }
+
+  // Listeners see every SDL event, in the order they were added. Returns an id.
+  int AddEventListener(EventListener listener);
+  void RemoveEventListener(int id);
+
+  glm::ivec2 drawableSize() const;  // pixels
+  glm::ivec2 windowSize() const;    // window coordinates
+  float pixelScale() const;         // drawable pixels per window coordinate
+  bool fullscreen() const;
+  void SetFullscreen(bool on);
+  void ToggleFullscreen() { SetFullscreen(!fullscreen()); }
+  // Ends the run after the current frame (as closing the window does).
+  void RequestQuit() { quit_ = true; }
+
+  Renderer* renderer() const { return renderer_.get(); }
+  GlWindow* window() const { return window_.get(); }
+
+ private:
+  void HandleEvent(const SDL_Event& e);
+  void UpdateScreen();
+  void RenderFrame();
+
+  WindowOptions options_;
+  std::unique_ptr<GlWindow> window_;
+  std::unique_ptr<Renderer> renderer_;
+  std::vector<std::pair<int, EventListener>> listeners_;
+  int nextListenerId_ = 1;
+  int renderHook_ = 0;
+  bool quit_ = false;
+  uint64_t lastCounter_ = 0;
+};
+
+// Runs `app` for `frames` frames and writes the last one to `path` (checked first, so a
+// path that cannot be written fails before any frame). Returns the process exit code.
+int RunAndSaveScreenshot(Application& app, int frames, const std::string& path);
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/GlProgram.h"
+#include "engine/render/GpuMeshCache.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderView.h"
+
+namespace engine {
+
+class ShadowMap;
+
+// Draws every visible MeshRenderer: same mesh parts are drawn in one instanced call
+// (the many blocks of a level), translucent ones back to front after the opaque scene.
+class MeshPass {
+ public:
+  MeshPass() = default;
+  MeshPass(const MeshPass&) = delete;
+  MeshPass& operator=(const MeshPass&) = delete;
+  ~MeshPass();
+
+  bool Init(std::string& error);
+  // Sorts this frame's renderers into batches: those in view, and the shadow casters in
+  // the sun's box (when `shadow` is active).
+  void Collect(const RenderView& view, const ShadowMap& shadow, uint64_t frame);
+  void DrawShadowCasters(const ShadowMap& shadow);
+  void DrawOpaque(const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
+  void DrawTransparent(const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
+  void Purge(uint64_t frame) { meshes_.Purge(frame); }
+
+  int drawCalls() const { return drawCalls_; }
+  int instancesDrawn() const { return instancesDrawn_; }
+
+ private:
+  struct Batch {
+    GpuMesh* mesh = nullptr;
+    SubMesh part;
+    bool unlit = false;
+    std::vector<InstanceData> instances;
+    size_t bufferOffset = 0;
+  };
+  struct Translucent {
+    GpuMesh* mesh;
+    SubMesh part;
+    bool unlit;
+    InstanceData instance;
+    float distance;
+    size_t bufferOffset = 0;
+  };
+  void AddTo(std::unordered_map<uint64_t, size_t>& index, std::vector<Batch>& batches, uint64_t key, GpuMesh* mesh,
+             const SubMesh& part, bool unlit, const InstanceData& data);
+  void Upload();
+  void SetLighting(const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
+  void DrawBatch(GpuMesh* mesh, const SubMesh& part, size_t offset, size_t count);
+
+  GlProgram lit_;
+  GlProgram depth_;
+  GpuMeshCache meshes_;
+  GLuint instanceBuffer_ = 0;
+  size_t instanceCapacity_ = 0;
+  std::vector<InstanceData> staging_;
+  std::unordered_map<uint64_t, size_t> opaqueIndex_, casterIndex_;
+  std::vector<Batch> opaque_, casters_;
+  std::vector<Translucent> translucent_;
+  int drawCalls_ = 0;
+  int instancesDrawn_ = 0;
+};
+
+// Sets the sky, fog and camera uniforms of the atmosphere chunk on a bound program.
+void SetAtmosphereUniforms(GlProgram& program, const RenderView& view, const RenderSettings& settings);
+
+}  // namespace engine

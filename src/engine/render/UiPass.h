@@ -1,0 +1,52 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/render/DrawList2D.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/GlTextures.h"
+
+namespace engine {
+
+class Font;
+
+// Draws a DrawList2D over the 3D view in its order: rounded rects, sprites and text, each
+// optionally grayscale. Consecutive items that share a texture go in one draw.
+class UiPass {
+ public:
+  UiPass() = default;
+  UiPass(const UiPass&) = delete;
+  UiPass& operator=(const UiPass&) = delete;
+  ~UiPass();
+  bool Init(std::string& error);
+  void Draw(const DrawList2D& list, int width, int height, GlTextures& textures);
+  int drawCalls() const { return drawCalls_; }
+
+ private:
+  struct Vertex {
+    glm::vec2 position;
+    glm::vec2 uv;
+    glm::vec4 color;
+    glm::vec4 shape;   // position relative to the rect centre, half size
+    glm::vec4 params;  // corner radius, mode, grayscale, 0
+    glm::vec4 outline;
+  };
+  // A run of vertices drawn with one texture: a font, a sprite, or none (plain rects).
+  struct Run {
+    Font* font = nullptr;
+    int sprite = -1;
+    size_t first = 0;
+    size_t count = 0;
+  };
+  void AddRect(const DrawItem2D& item, float mode, glm::vec2 uvMin, glm::vec2 uvMax);
+  void AddText(const DrawItem2D& item);
+  void StartRun(Font* font, int sprite);
+
+  GlProgram program_;
+  GLuint vao_ = 0, buffer_ = 0;
+  std::vector<Vertex> vertices_;
+  std::vector<Run> runs_;
+  int drawCalls_ = 0;
+};
+
+}  // namespace engine

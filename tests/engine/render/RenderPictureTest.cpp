@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "RenderTestSupport.h"
+#include "engine/core/MathUtil.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextLabel.h"
+#include "engine/render/WaterSurface.h"
+
+using engine::GameObject;
+using engine::Image;
+using engine::Material;
+using engine::MeshRenderer;
+using engine::PrimitiveType;
+using engine::RenderSettings;
+using enginetest::Describe;
+
+namespace {
+
+class RenderPictureTest : public enginetest::PictureTest {};
+
+GameObject* AddShape(PrimitiveType type, const glm::vec3& pos, const glm::vec3& scale, const glm::vec4& color) {
+  GameObject* go = GameObject::Create("shape");
+  go->transform()->SetPosition(pos);
+  go->transform()->SetLocalScale(scale);
+  go->AddComponent<MeshRenderer>(type, Material::Create("m", color));
+  return go;
+}
+
+float Channel(const Image::Pixel& p, int c) { return c == 0 ? p.r : c == 1 ? p.g : p.b; }
+
+TEST_F(RenderPictureTest, SkyShowsItsGradientFromTopToBottom) {
+  RenderSettings& s = RenderSettings::Current();
+  s.skyTopColor = {0.1f, 0.3f, 0.9f};
+  s.skyHorizonColor = {0.9f, 0.9f, 0.9f};
+  s.skyBottomColor = {0.2f, 0.5f, 0.3f};
+  s.sunDirection = glm::normalize(glm::vec3(0, -0.3f, 1));  // the sun behind the camera: no glow in view
+  s.fog = false;
+  engine::Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 10}, 100);  // wide: rows far above and below the horizon
+
+  const Image img = Draw("sky");
+
+  for (int y : {2, enginetest::GlHarness::kHeight / 2, enginetest::GlHarness::kHeight - 3}) {
+    const glm::vec2 pixel(enginetest::GlHarness::kWidth / 2 + 0.5f, y + 0.5f);
+    const glm::vec3 expected = s.SkyColor(cam->ScreenPointToRay(pixel).direction.y) * 255.0f;
+    const Image::Pixel got = img.At(static_cast<int>(pixel.x), y);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(Channel(got, c), expected[c], 6.0f)
+          << "row " << y << " should show the gradient colour for its view height, got " << Describe(got);
+  }
+  const Image::Pixel top = img.At(160, 2), bottom = img.At(160, enginetest::GlHarness::kHeight - 3);
+  EXPECT_GT(top.b - top.r, 80) << "the top of the sky should be deep blue, got " << Describe(top);
+  EXPECT_GT(bottom.g, bottom.b) << "below the horizon the sky should turn to its bottom colour, got " << Describe(bottom);
+}
+
+TEST_F(RenderPictureTest, LitBoxFaceIsBrighterThanItsShadeSideAndCastsAShadow) {
+  RenderSettings& s = RenderSettings::Current();
+  // The sun stands high at +x and behind the box (+z): the +x face and the top are lit,
+  // the -z face toward the camera is in shade.
+  s.sunDirection = -glm::normalize(glm::vec3(0.6f, 0.7f, 0.4f));
+  engine::Camera* cam = MakeCamera({3, 3, -5}, {0, 0.4f, 0});
+  AddShape(PrimitiveType::Plane, {0, 0, 0}, {30, 1, 30}, {0.7f, 0.7f, 0.7f, 1});
+  AddShape(PrimitiveType::Box, {0, 0.5f, 0}, glm::vec3(1), {0.9f, 0.5f, 0.2f, 1});
+
+  const Image img = Draw("lit_box");
+
+  const Image::Pixel lit = At(img, cam->WorldToScreenPoint({0.5f, 0.5f, 0}));
+  const Image::Pixel shade = At(img, cam->WorldToScreenPoint({0, 0.5f, -0.5f}));
+  EXPECT_GT(lit.r, 150) << "the sunny face should show the box's orange, got " << Describe(lit);
+  EXPECT_GT(Luma(lit), Luma(shade) * 1.3f) << "the sunny face " << Describe(lit) << " should be clearly brighter than the shade side "
+                                           << Describe(shade);
+  EXPECT_GT(shade.r, shade.b) << "the shade side should still show its own colour, got " << Describe(shade);
+  // The top's shadow falls along the sunlight onto the ground beside the box.
+  const Image::Pixel shadowed = At(img, cam->WorldToScreenPoint({-1.0f, 0, -0.8f}));
+  const Image::Pixel open = At(img, cam->WorldToScreenPoint({2.0f, 0, -1.5f}));
+  EXPECT_LT(Luma(shadowed), Luma(open) * 0.85f) << "the ground in the box's shadow " << Describe(shadowed)
+                                                << " should be darker than open ground " << Describe(open);
+}
+
+TEST_F(RenderPictureTest, HiddenRenderersAreNotDrawn) {
+  engine::Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+  GameObject* parent = GameObject::Create("parent");
+  GameObject* child = AddShape(PrimitiveType::Box, {-1, 0, 0}, glm::vec3(1), {1, 0, 0, 1});
+  child->transform()->SetParent(parent->transform());
+  GameObject* disabled = AddShape(PrimitiveType::Sphere, {1, 0, 0}, glm::vec3(1), {1, 0, 0, 1});
+  parent->SetActive(false);
+  disabled->GetComponent<MeshRenderer>()->SetEnabled(false);
+
+  const Image img = Draw("hidden");
+
+  for (const glm::vec3 p : {glm::vec3(-1, 0, 0), glm::vec3(1, 0, 0)}) {
+    const Image::Pixel px = At(img, cam->WorldToScreenPoint(p));
+    EXPECT_LT(px.r - px.b, 40) << "an inactive or disabled renderer should leave the sky visible, got " << Describe(px);
+  }
+}
+
+TEST_F(RenderPictureTest, ManyInstancesOfOneMeshAreDrawnInOneCall) {
+  engine::Camera* cam = MakeCamera({0, 8, -14}, {0, 0, 0});
+  for (int i = 0; i < 100; ++i)
+    AddShape(PrimitiveType::Box, {(i % 10) - 4.5f, 0, (i / 10) - 4.5f}, glm::vec3(0.5f), {0.2f, 0.4f, 1.0f, 1});
+
+  const Image img = Draw("instances");
+
+  const auto& stats = enginetest::GlHarness::Get().renderer->stats();
+  EXPECT_EQ(stats.meshInstances, 200) << "100 boxes in view and 100 shadow casters should be drawn";
+  EXPECT_LE(stats.drawCalls, 4) << "one mesh should be drawn in one call per pass (plus the sky)";
+  const Image::Pixel centre = At(img, cam->WorldToScreenPoint({0.5f, 0.25f, 0.5f}));
+  EXPECT_GT(centre.b, centre.r + 60) << "a box of the grid should be drawn in its blue, got " << Describe(centre);
+}
+
+TEST_F(RenderPictureTest, TextLabelDrawsItsGlyphsWhereItStands) {
+  RenderSettings::Current().fog = false;
+  engine::Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0});
+  GameObject* go = GameObject::Create("label");
+  auto* label = go->AddComponent<engine::TextLabel>("HIH");
+  label->color = {1, 0, 0, 1};
+  label->outlineColor.a = 0;
+  label->fontSize = 1.0f;
+
+  const Image img = Draw("label");
+
+  // Red pixels only inside the label's box on screen, and plenty of them there.
+  const glm::vec3 left = cam->WorldToScreenPoint({-1.5f, -0.6f, 0}), right = cam->WorldToScreenPoint({1.5f, 0.6f, 0});
+  int inside = 0, outside = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const Image::Pixel p = img.At(x, y);
+      if (p.r < 180 || p.g > 90) continue;
+      const bool in = x >= left.x && x <= right.x && y <= left.y && y >= right.y;
+      (in ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 300) << "the glyphs of \"HIH\" should cover many pixels in the label's box";
+  EXPECT_EQ(outside, 0) << "no glyph pixel should appear outside the label's box";
+  // The vertical bars of the H: the middle of the label is the I's stem, red too.
+  const Image::Pixel stem = At(img, cam->WorldToScreenPoint({0, 0.05f, 0}));
+  EXPECT_GT(stem.r, 180) << "the stem of the I should be in the label's colour, got " << Describe(stem);
+}
+
+TEST_F(RenderPictureTest, LabelReadsLeftToRightWhenItLooksAwayFromTheCamera) {
+  RenderSettings::Current().fog = false;
+  engine::Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0});
+  // "L" has its stem on the left: with the label turned toward the camera it would be mirrored.
+  GameObject* go = GameObject::Create("label");
+  go->transform()->SetRotation(engine::LookRotation(go->transform()->position() - cam->transform()->position()));
+  auto* label = go->AddComponent<engine::TextLabel>("L");
+  label->color = {1, 1, 1, 1};
+  label->fontSize = 2.0f;
+
+  const Image img = Draw("label_l");
+
+  const glm::vec3 c = cam->WorldToScreenPoint({0, 0, 0});
+  int leftHalf = 0, rightHalf = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (img.At(x, y).g > 200 && img.At(x, y).r > 200) (x < c.x ? leftHalf : rightHalf)++;
+  EXPECT_GT(leftHalf, rightHalf) << "the stem of the L should be on the left as the camera sees it";
+}
+
+TEST_F(RenderPictureTest, UiRectsSpritesAndTextAreDrawnOverTheScene) {
+  auto& list = engine::DrawList2D::Main();
+  engine::DrawItem2D red;
+  red.min = {20, 20};
+  red.max = {140, 80};
+  red.color = {0.95f, 0.2f, 0.2f, 1};
+  red.cornerRadius = 16;
+  engine::DrawItem2D gray = red;
+  gray.min = {180, 20};
+  gray.max = {300, 80};
+  gray.grayscale = true;
+  list.items = {red, gray};
+  // A sprite of a single green colour and a white text on a dark panel.
+  const int sprite = engine::SpriteRegistry::Register("green", 2, 2, std::vector<uint8_t>(16, 0));
+  std::vector<uint8_t> green(16, 0);
+  for (int i = 0; i < 4; ++i) green[i * 4 + 1] = green[i * 4 + 3] = 255;
+  ASSERT_TRUE(engine::SpriteRegistry::Update(sprite, 2, 2, green));
+  engine::DrawItem2D spr;
+  spr.kind = engine::DrawItem2D::Kind::Sprite;
+  spr.spriteId = sprite;
+  spr.min = {20, 110};
+  spr.max = {80, 170};
+  engine::DrawItem2D panel;
+  panel.min = {100, 110};
+  panel.max = {300, 170};
+  panel.color = {0.05f, 0.05f, 0.1f, 1};
+  engine::DrawItem2D text;
+  text.kind = engine::DrawItem2D::Kind::Text;
+  text.text = "PLAY";
+  text.min = panel.min;
+  text.max = panel.max;
+  text.fontSize = 40;
+  text.color = {1, 1, 1, 1};
+  list.items.insert(list.items.end(), {spr, panel, text});
+
+  const Image img = Draw("ui");
+
+  const Image::Pixel r = img.At(80, 50), g = img.At(240, 50);
+  EXPECT_GT(r.r, 220) << "the plain button should keep its red, got " << Describe(r);
+  EXPECT_LT(r.g, 70) << "the plain button should keep its red, got " << Describe(r);
+  EXPECT_NEAR(g.r, g.g, 3) << "the grayscale button should have no hue, got " << Describe(g);
+  EXPECT_NEAR(g.g, g.b, 3) << "the grayscale button should have no hue, got " << Describe(g);
+  EXPECT_NEAR(g.r, 0.299f * 242 + 0.587f * 51 + 0.114f * 51, 6) << "grey should keep the red's brightness";
+  const Image::Pixel corner = img.At(21, 21), sky = img.At(10, 10);
+  EXPECT_NEAR(corner.b, sky.b, 12) << "a rounded corner should leave the background showing, got " << Describe(corner);
+  const Image::Pixel s = img.At(50, 140);
+  EXPECT_TRUE(s.g > 240 && s.r < 15 && s.b < 15) << "the sprite should show its green pixels, got " << Describe(s);
+  int white = 0, dark = 0;
+  for (int y = 110; y < 170; ++y)
+    for (int x = 100; x < 300; ++x) {
+      const Image::Pixel p = img.At(x, y);
+      (p.r > 200 && p.g > 200 && p.b > 200 ? white : dark)++;
+    }
+  EXPECT_GT(white, 400) << "the text should put white glyph pixels on the panel";
+  EXPECT_GT(dark, white) << "the text should not fill its whole panel";
+}
+
+TEST_F(RenderPictureTest, WaterIsTranslucentBlueOverWhatLiesBelow) {
+  RenderSettings::Current().fog = false;
+  engine::Camera* cam = MakeCamera({0, 4, -6}, {0, 0, 0});
+  AddShape(PrimitiveType::Plane, {0, -1, 0}, {30, 1, 30}, {0.85f, 0.75f, 0.55f, 1});  // sandy floor
+  AddShape(PrimitiveType::Box, {0, -0.7f, 0}, glm::vec3(1), {1, 0.1f, 0.1f, 1});     // a red box under water
+  GameObject* water = GameObject::Create("water");
+  auto* w = water->AddComponent<engine::WaterSurface>();
+  w->size = {20, 20};
+
+  const Image img = Draw("water");
+
+  const Image::Pixel floor = At(img, cam->WorldToScreenPoint({2.5f, 0, 1}));
+  EXPECT_GT(floor.b, floor.r + 30) << "the water should tint the floor blue, got " << Describe(floor);
+  const Image::Pixel box = At(img, cam->WorldToScreenPoint({0, -0.2f, 0}));
+  EXPECT_GT(box.r - box.b, floor.r - floor.b + 25)
+      << "the red box should show through the water, got " << Describe(box) << " vs floor " << Describe(floor);
+}
+
+}  // namespace
