@@ -5,9 +5,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/scene/Loop.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -32,6 +34,10 @@ bool WindowBackend::Open(std::string& error) {
   }
   Log::Info("Window| {}x{} pixels, OpenGL {}.{} on {}", drawableSize().x, drawableSize().y, window_->glVersion() / 10,
             window_->glVersion() % 10, window_->rendererName());
+  if (options_.connectInputAndUi) {
+    renderer_->SetDrawList(&UiSystem::DrawList());
+    listeners_.insert(listeners_.begin(), {nextListenerId_++, [](const SDL_Event& e) { Input::HandleEvent(e); }});
+  }
   renderHook_ = Loop::AddHook(LoopPhase::Render, [this] { RenderFrame(); }, Renderer::kLoopOrder);
   UpdateScreen();
   lastCounter_ = SDL_GetPerformanceCounter();

@@ -19,6 +19,8 @@ struct WindowOptions : GlWindowOptions {
   // > 0: every frame advances exactly this many seconds (screenshots, recordings);
   // otherwise the real time between frames.
   float fixedFrameTime = 0;
+  // Hand every SDL event to the input module and draw the UI canvases' draw list.
+  bool connectInputAndUi = true;
 };
 
 // The frame loop in an SDL2 window with OpenGL 3.3 (Mesa's llvmpipe is enough). Each
@@ -26,10 +28,11 @@ struct WindowOptions : GlWindowOptions {
 // date, draws through its Renderer in LoopPhase::Render (order Renderer::kLoopOrder) and
 // swaps. F11 and Alt+Enter toggle borderless fullscreen; closing the window quits.
 //
-// Input wiring: the input module consumes the same SDL events; connect it once after
-// Open, e.g. `window.AddEventListener([](const SDL_Event& e) { Input::HandleEvent(e); })`.
-// Mouse coordinates in SDL events are window coordinates: multiply by Screen::pixelScale
-// (or pixelScale()) to get the drawable pixels that DrawList2D and cameras use.
+// Wiring: Open connects Input::HandleEvent as the first event listener and gives the
+// renderer UiSystem::DrawList() (unless options.connectInputAndUi is off). Anything else
+// that wants raw SDL events adds a listener. Mouse coordinates in SDL events are window
+// coordinates: times Screen::pixelScale they are the drawable pixels of DrawList2D and
+// cameras (Input does that already).
 class WindowBackend : public Backend {
  public:
   using EventListener = std::function<void(const SDL_Event&)>;

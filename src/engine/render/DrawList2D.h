@@ -29,13 +29,6 @@ struct DrawItem2D {
 struct DrawList2D {
   std::vector<DrawItem2D> items;
   void Clear() { items.clear(); }
-
-  // The list the UI canvas fills each frame and the renderer draws (at Renderer::kLoopOrder
-  // of LoopPhase::Render); the renderer only reads it.
-  static DrawList2D& Main() {
-    static DrawList2D list;
-    return list;
-  }
 };
 
 }  // namespace engine

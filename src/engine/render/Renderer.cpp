@@ -30,15 +30,13 @@ struct Renderer::Passes {
   UiPass ui;
 };
 
-Renderer::Renderer() : passes_(std::make_unique<Passes>()), drawList_(&DrawList2D::Main()) { current = this; }
+Renderer::Renderer() : passes_(std::make_unique<Passes>()) { current = this; }
 
 Renderer::~Renderer() {
   if (current == this) current = nullptr;
 }
 
 Renderer* Renderer::Current() { return current; }
-
-void Renderer::SetDrawList(const DrawList2D* list) { drawList_ = list ? list : &DrawList2D::Main(); }
 
 bool Renderer::Init(std::string& error) {
   if (!FontLibrary::Load(error)) return false;
@@ -110,8 +108,10 @@ void Renderer::Render(int width, int height) {
     stats_.drawCalls = p.meshes.drawCalls() + p.water.drawCalls() + p.text.drawCalls() + 1;
     if (frame_ % 300 == 0) p.meshes.Purge(frame_);
   }
-  p.ui.Draw(*drawList_, width, height, p.textures);
-  stats_.drawCalls += p.ui.drawCalls();
+  if (drawList_) {
+    p.ui.Draw(*drawList_, width, height, p.textures);
+    stats_.drawCalls += p.ui.drawCalls();
+  }
   glBindVertexArray(0);
 }
 

@@ -17,10 +17,10 @@ struct RenderStats {
 };
 
 // The forward renderer: the main camera's view of every visible MeshRenderer, WaterSurface
-// and TextLabel (with sky, sun, shadows and fog from RenderSettings), then a DrawList2D
-// over it. Needs a current OpenGL 3.3 context; nothing here runs headless (no backend, no
-// renderer). The window backend owns one and calls Render in LoopPhase::Render at
-// kLoopOrder, so the UI must fill its draw list at a lower order of that phase or earlier.
+// and TextLabel (with sky, sun, shadows and fog from RenderSettings), then the UI's
+// DrawList2D over it. Needs a current OpenGL 3.3 context; nothing here runs headless (no
+// backend, no renderer). The window backend owns one, points it at the UI canvas's draw
+// list and calls Render in LoopPhase::Render at kLoopOrder.
 class Renderer {
  public:
   static constexpr int kLoopOrder = 1000;
@@ -34,8 +34,8 @@ class Renderer {
   bool Init(std::string& error);
   // Draws one frame into the bound framebuffer of `width` x `height` pixels.
   void Render(int width, int height);
-  // The 2D list drawn over the scene; DrawList2D::Main() unless changed (never null).
-  void SetDrawList(const DrawList2D* list);
+  // The 2D list drawn over the scene each frame (read only; null: no UI).
+  void SetDrawList(const DrawList2D* list) { drawList_ = list; }
 
   const RenderStats& stats() const { return stats_; }
   // The view of the last frame (cameras, tests).
@@ -49,7 +49,7 @@ class Renderer {
  private:
   struct Passes;
   std::unique_ptr<Passes> passes_;
-  const DrawList2D* drawList_;
+  const DrawList2D* drawList_ = nullptr;
   RenderView view_;
   RenderStats stats_;
   uint64_t frame_ = 0;

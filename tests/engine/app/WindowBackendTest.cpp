@@ -11,10 +11,14 @@
 #include "engine/app/WindowBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneTestSupport.h"
+#include "engine/ui/UiFactory.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiSystem.h"
 
 using engine::GameObject;
 using engine::WindowBackend;
@@ -50,7 +54,11 @@ class WindowBackendTest : public ::testing::Test, public enginetest::SceneFixtur
     std::string error;
     if (!probe->Open(error)) GTEST_SKIP() << "no OpenGL window can be opened here: " << error;
   }
-  void TearDown() override { engine::Screen::Reset(); }
+  void TearDown() override {
+    engine::Screen::Reset();
+    engine::Input::Reset();
+    engine::UiSystem::Reset();
+  }
 
   // A camera looking at an orange box that fills the middle of the picture.
   static void BuildScene() {
@@ -92,6 +100,41 @@ TEST_F(WindowBackendTest, RunsFramesAndWritesTheLastOneAsPng) {
   EXPECT_EQ(centre[3], 255) << "screenshots are opaque";
   const unsigned char* top = png.get() + (1 * w + 80) * 4;
   EXPECT_GT(top[2], top[0]) << "the top row should show the blue sky (rows not flipped)";
+}
+
+TEST_F(WindowBackendTest, UiCanvasIsDrawnOverTheSceneAndMouseEventsReachInput) {
+  BuildScene();
+  // A green panel over the left half of a canvas the size of the window.
+  GameObject* canvas = engine::CreateUiCanvas("ui", {160, 120}, false);
+  GameObject* panel = engine::CreateUiElement("panel", canvas->transform(), {0, 0}, {80, 120}, {40, 60});
+  engine::AddUiImage(panel, {0, 1, 0, 1});
+  auto backend = std::make_unique<WindowBackend>(options_);
+  WindowBackend* window = backend.get();
+  engine::Application app(std::move(backend));
+  int frame = 0;
+  app.afterFrame = [&] {
+    if (++frame != 1) return;
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 30;
+    move.motion.y = 40;
+    SDL_PushEvent(&move);
+  };
+  engine::AppOptions o;
+  o.maxFrames = 2;
+  ASSERT_EQ(app.Run(o), 0);
+  EXPECT_EQ(engine::Input::pointerPosition(), glm::vec2(30, 40) * engine::Screen::pixelScale)
+      << "a mouse event should reach the input module in screen pixels";
+  const auto path = TempFile("ui.png");
+  std::string error;
+  ASSERT_TRUE(window->SaveScreenshot(path.string(), error)) << error;
+  int w = 0, h = 0, n = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> png(stbi_load(path.c_str(), &w, &h, &n, 4), stbi_image_free);
+  ASSERT_TRUE(png);
+  const unsigned char* left = png.get() + (60 * w + 20) * 4;
+  const unsigned char* middle = png.get() + (60 * w + 100) * 4;
+  EXPECT_TRUE(left[1] > 240 && left[0] < 10) << "the UI panel should cover the left part in green";
+  EXPECT_GT(middle[0], 200) << "the scene's orange box should show where the UI leaves room";
 }
 
 TEST_F(WindowBackendTest, UnwritableScreenshotPathFailsWithOneLineBeforeAnyFrame) {

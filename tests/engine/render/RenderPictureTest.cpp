@@ -159,7 +159,7 @@ TEST_F(RenderPictureTest, LabelReadsLeftToRightWhenItLooksAwayFromTheCamera) {
 }
 
 TEST_F(RenderPictureTest, UiRectsSpritesAndTextAreDrawnOverTheScene) {
-  auto& list = engine::DrawList2D::Main();
+  auto& list = ui;
   engine::DrawItem2D red;
   red.min = {20, 20};
   red.max = {140, 80};

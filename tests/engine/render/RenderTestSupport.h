@@ -57,14 +57,17 @@ class PictureTest : public ::testing::Test, public SceneFixture {
     if (!h.window) GTEST_SKIP() << "no OpenGL context can be made here: " << h.error;
     ASSERT_TRUE(h.renderer) << "the renderer should initialise: " << h.error;
     engine::RenderSettings::Reset();
-    engine::DrawList2D::Main().Clear();
+    ui.Clear();
+    h.renderer->SetDrawList(&ui);
     engine::Screen::width = GlHarness::kWidth;
     engine::Screen::height = GlHarness::kHeight;
   }
   void TearDown() override {
-    engine::DrawList2D::Main().Clear();
+    if (GlHarness::Get().renderer) GlHarness::Get().renderer->SetDrawList(nullptr);
     engine::Screen::Reset();
   }
+
+  engine::DrawList2D ui;  // drawn over the scene
 
   // Draws the current scene and UI and returns the picture; also writes it to
   // test-output/<name>.png in the working directory to look at when a check fails.
