@@ -181,6 +181,8 @@ void ParticleSystem::Simulate(float dt) {
   if (!looping && rt_.cycleTime >= duration && rt_.particles.empty()) rt_.playing = false;
 }
 
+const std::vector<ParticleSystem*>& ParticleSystem::enabledSystems() { return Enabled(); }
+
 void ParticleSystem::SimulateAll(float dt) {
   const std::vector<ParticleSystem*> systems = Enabled();
   const long long version = systemsVersion;

@@ -87,6 +87,9 @@ class ParticleSystem : public Cloneable<ParticleSystem> {
   // Where new particles come from: the object's world position.
   glm::vec3 position() const;
 
+  // The enabled systems on active objects (what the renderer draws), in enabling order.
+  static const std::vector<ParticleSystem*>& enabledSystems();
+
   // Advances the simulation by `dt` seconds (the frame loop calls it for enabled systems).
   void Simulate(float dt);
   static void SimulateAll(float dt);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/MathUtil.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
@@ -141,12 +143,15 @@ TEST_F(ParticleSystemTest, PlayOnAwakeAndDeactivation) {
   fx->looping = true;
   go->SetActive(true);
   EXPECT_TRUE(fx->isPlaying()) << "an effect that plays on awake starts when its object is activated";
+  const auto& drawn = ParticleSystem::enabledSystems();
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), fx), drawn.end()) << "an active effect is listed for drawing";
   Frames(30);
   const int count = fx->particleCount();
   EXPECT_GT(count, 0);
   go->SetActive(false);
   Frames(30);
   EXPECT_EQ(fx->particleCount(), count) << "an inactive effect does not simulate";
+  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), fx), drawn.end()) << "nor is it listed for drawing";
 }
 
 }  // namespace
