@@ -65,8 +65,28 @@ PhysicsWorld::~PhysicsWorld() {
   // At process exit components may outlive the world: cut their objects loose so that the
   // world's teardown does not touch them and they can be freed on their own.
   worldAlive = false;
-  auto& objects = bullet_->world->getCollisionObjectArray();
-  for (int i = 0; i < objects.size(); ++i) objects[i]->setBroadphaseHandle(nullptr);
+  ReleaseAllObjects(*bullet_);
+}
+
+// Takes every object out of the broadphase, leaving them registered but without a handle, so
+// the world's teardown does not touch them. Removing objects one by one scans every pair each
+// time; instead all pairs go first (each removal is a hash lookup), then the proxies, which
+// have no pairs left to scan.
+void PhysicsWorld::ReleaseAllObjects(BulletWorld& world) {
+  btDispatcher* dispatcher = world.dispatcher.get();
+  btOverlappingPairCache* cache = world.broadphase->getOverlappingPairCache();
+  btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) cache->cleanOverlappingPair(pairs[i], dispatcher);
+  while (cache->getNumOverlappingPairs() > 0) {
+    const btBroadphasePair& last = pairs[pairs.size() - 1];
+    cache->removeOverlappingPair(last.m_pProxy0, last.m_pProxy1, dispatcher);
+  }
+  auto& objects = world.world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    btCollisionObject* o = objects[i];
+    if (btBroadphaseProxy* proxy = o->getBroadphaseHandle()) world.broadphase->destroyProxy(proxy, dispatcher);
+    o->setBroadphaseHandle(nullptr);
+  }
 }
 
 // ---------------------------------------------------------------- settings
@@ -575,15 +595,11 @@ void PhysicsWorld::RebuildWorld() {
   auto old = std::move(bullet_);
   bullet_ = std::make_unique<BulletWorld>(&layerMatrix_);
   bullet_->world->setGravity(ToBt(gravity_));
-  // The old world's teardown leaves objects without a broadphase handle alone, and Bullet's
-  // pools free the old pairs and manifolds wholesale.
   std::vector<btCollisionObject*> live;
   auto& objects = old->world->getCollisionObjectArray();
-  for (int i = 0; i < objects.size(); ++i) {
-    btCollisionObject* o = objects[i];
-    o->setBroadphaseHandle(nullptr);
-    if (!(o->getUserIndex2() & kDead)) live.push_back(o);
-  }
+  for (int i = 0; i < objects.size(); ++i)
+    if (!(objects[i]->getUserIndex2() & kDead)) live.push_back(objects[i]);
+  ReleaseAllObjects(*old);
   old.reset();
   retired_.clear();
   for (btCollisionObject* o : live) {

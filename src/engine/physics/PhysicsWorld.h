@@ -115,6 +115,7 @@ class PhysicsWorld {
   void RetireShape(std::unique_ptr<btCollisionShape> shape);
   void PurgeRetired();
   void RebuildWorld();
+  static void ReleaseAllObjects(physics_internal::BulletWorld& world);
   bool SceneIsBeingDestroyed() const;
 
   std::unique_ptr<physics_internal::BulletWorld> bullet_;

@@ -17,7 +17,10 @@ namespace enginetest {
 struct PhysicsFixture : SceneFixture {
   static constexpr float kStep = 0.02f;
   PhysicsFixture() { engine::PhysicsWorld::Get().Reset(); }
-  ~PhysicsFixture() { engine::PhysicsWorld::Get().Reset(); }
+  ~PhysicsFixture() {
+    engine::SceneManager::Get().Reset();
+    engine::PhysicsWorld::Get().Reset();
+  }
   static void Steps(int n) { Frames(n, kStep); }
 
   // A static box whose top face is at `top`.

@@ -15,7 +15,7 @@ class VelocityDriver : public engine::Cloneable<VelocityDriver> {
   void FixedUpdate() override { gameObject()->GetComponent<Rigidbody>()->SetVelocity(velocity); }
 };
 
-class RunnerBodyTest : public ::testing::Test, public enginetest::PhysicsFixture {
+class PhysicsRunnerBodyTest : public ::testing::Test, public enginetest::PhysicsFixture {
  protected:
   // A runner whose feet are at the transform's origin: a dynamic capsule without gravity,
   // rotation locked, no friction, its bottom lifted 0.1 above the feet.
@@ -45,7 +45,7 @@ class RunnerBodyTest : public ::testing::Test, public enginetest::PhysicsFixture
   }
 };
 
-TEST_F(RunnerBodyTest, AWallStopsARunnerMovedByVelocity) {
+TEST_F(PhysicsRunnerBodyTest, AWallStopsARunnerMovedByVelocity) {
   Floor();
   Box("wall", {0, 1, 3}, {4, 2, 0.5f});  // near face at z = 2.75
   GameObject* runner = Runner({0, 0, 0});
@@ -59,7 +59,7 @@ TEST_F(RunnerBodyTest, AWallStopsARunnerMovedByVelocity) {
       << "its rotation stays locked";
 }
 
-TEST_F(RunnerBodyTest, ARunnerSlidesAlongAWallItRunsIntoAtAnAngle) {
+TEST_F(PhysicsRunnerBodyTest, ARunnerSlidesAlongAWallItRunsIntoAtAnAngle) {
   Floor();
   Box("wall", {0, 1, 3}, {40, 2, 0.5f});
   GameObject* runner = Runner({0, 0, 0});
@@ -69,7 +69,7 @@ TEST_F(RunnerBodyTest, ARunnerSlidesAlongAWallItRunsIntoAtAnAngle) {
   EXPECT_LT(runner->transform()->position().z, 2.4f) << "and stays out of it";
 }
 
-TEST_F(RunnerBodyTest, LedgesBelowTheFeetArePassedAndHigherOnesStop) {
+TEST_F(PhysicsRunnerBodyTest, LedgesBelowTheFeetArePassedAndHigherOnesStop) {
   struct Case {
     float ledgeTop;
     bool passes;
@@ -96,7 +96,7 @@ TEST_F(RunnerBodyTest, LedgesBelowTheFeetArePassedAndHigherOnesStop) {
   }
 }
 
-TEST_F(RunnerBodyTest, SettingThePositionFromCodeKeepsTheVelocity) {
+TEST_F(PhysicsRunnerBodyTest, SettingThePositionFromCodeKeepsTheVelocity) {
   GameObject* runner = Runner({0, 0, 0});
   runner->GetComponent<VelocityDriver>()->velocity = {0, 0, 2};
   Steps(10);

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/PhysicsTestSupport.h"
+
+using engine::GameObject;
+using engine::Physics;
+using engine::PhysicsWorld;
+using engine::RaycastHit;
+using engine::Rigidbody;
+
+namespace {
+
+class PhysicsSyncTest : public ::testing::Test, public enginetest::PhysicsFixture {};
+
+TEST_F(PhysicsSyncTest, ReparentingMovesAColliderBetweenStaticAndBodies) {
+  Floor();
+  GameObject* body = GameObject::Create("body");
+  body->transform()->SetPosition({0, 3, 0});
+  auto* rb = body->AddComponent<Rigidbody>();
+  body->AddComponent<engine::BoxCollider>();
+  GameObject* part = GameObject::Create("part");
+  part->transform()->SetPosition({5, 3, 0});
+  auto* partCollider = part->AddComponent<engine::SphereCollider>();
+  EXPECT_EQ(partCollider->attachedRigidbody(), nullptr) << "a collider without a body above it is static";
+
+  part->transform()->SetParent(body->transform());
+  EXPECT_EQ(partCollider->attachedRigidbody(), rb) << "re-parented under a body, it rides on it";
+  Steps(100);
+  EXPECT_NEAR(part->transform()->position().y, body->transform()->position().y, 1e-4f)
+      << "the part fell with the body, as one";
+  EXPECT_LT(body->transform()->position().y, 1.0f) << "the body fell";
+
+  part->transform()->SetParent(nullptr);
+  const glm::vec3 left = part->transform()->position();
+  EXPECT_EQ(partCollider->attachedRigidbody(), nullptr) << "taken out again, it is static";
+  Steps(20);
+  EXPECT_EQ(part->transform()->position(), left) << "a static collider stays where it was left";
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(left + glm::vec3(0, 5, 0), {0, -1, 0}, &hit));
+  EXPECT_EQ(hit.collider, partCollider) << "and queries find it there";
+}
+
+TEST_F(PhysicsSyncTest, ABodyAddedOrRemovedLaterTakesOrReleasesTheColliders) {
+  Floor();
+  GameObject* crate = GameObject::Create("crate");
+  crate->transform()->SetPosition({0, 2, 0});
+  auto* box = crate->AddComponent<engine::BoxCollider>();
+  GameObject* lid = GameObject::Create("lid", crate->transform());
+  lid->transform()->SetLocalPosition({0, 0.6f, 0});
+  auto* lidBox = lid->AddComponent<engine::BoxCollider>();
+  lidBox->SetSize({1, 0.2f, 1});
+  Steps(5);
+  EXPECT_FLOAT_EQ(crate->transform()->position().y, 2) << "without a body the crate is static";
+
+  auto* rb = crate->AddComponent<Rigidbody>();
+  EXPECT_EQ(box->attachedRigidbody(), rb) << "a new body takes the collider of its object";
+  EXPECT_EQ(lidBox->attachedRigidbody(), rb) << "and those of its children";
+  Steps(100);
+  EXPECT_NEAR(crate->transform()->position().y, 0.5f, 0.03f) << "now it falls onto the floor";
+
+  GameObject::Destroy(rb);
+  Steps(1);
+  EXPECT_EQ(box->attachedRigidbody(), nullptr) << "without the body its colliders are static again";
+  crate->transform()->SetPosition({0, 4, 0});
+  Steps(20);
+  EXPECT_FLOAT_EQ(crate->transform()->position().y, 4) << "and nothing makes it fall";
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, &hit));
+  EXPECT_EQ(hit.collider, lidBox) << "the lid is on top, where the hierarchy puts it";
+  EXPECT_EQ(PhysicsWorld::Get().stats().dynamicBodies, 0) << "no body is left in the world";
+}
+
+TEST_F(PhysicsSyncTest, ChangingAShapeOrItsKindTakesEffectBeforeTheNextQuery) {
+  GameObject* go = GameObject::Create("capsule");
+  auto* capsule = go->AddComponent<engine::CapsuleCollider>();
+  capsule->SetRadius(0.5f);
+  capsule->SetHeight(2);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, &hit));
+  EXPECT_NEAR(hit.point.y, 1, 1e-4f) << "a capsule of height 2 reaches 1 above its centre";
+  // The stack collider of a runner: height 2 + 10 blocks, centred half its height below.
+  capsule->SetHeight(2 + 10 * 0.3f);
+  capsule->SetCenter({0, -(2 + 10 * 0.3f) / 2, 0});
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, &hit));
+  EXPECT_NEAR(hit.point.y, 0, 1e-4f) << "resized and re-centred, its top is at the object's origin";
+  ASSERT_TRUE(Physics::Raycast({0, -10, 0}, {0, 1, 0}, &hit));
+  EXPECT_NEAR(hit.point.y, -5, 1e-4f) << "and its bottom 5 below";
+  capsule->SetTrigger(true);
+  EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, nullptr, 100, Physics::kAllLayers,
+                                engine::QueryTriggerInteraction::Ignore))
+      << "turned into a trigger, a query that ignores triggers passes through";
+  go->transform()->SetLocalScale({2, 1, 2});
+  ASSERT_TRUE(Physics::Raycast({0.8f, 10, 0}, {0, -1, 0}, &hit)) << "scaling the object widens the capsule";
+}
+
+TEST_F(PhysicsSyncTest, KinematicAndDynamicSwitchBothWays) {
+  Floor();
+  GameObject* block = Block({0, 2, 0}, true);
+  auto* rb = block->GetComponent<Rigidbody>();
+  Steps(10);
+  EXPECT_FLOAT_EQ(block->transform()->position().y, 2) << "kinematic: it hangs in the air";
+  // Scattering a block: solid, gravity, no longer kinematic, an impulse.
+  rb->SetKinematic(false);
+  rb->SetUseGravity(true);
+  rb->AddForce({2, 0, 0}, engine::ForceMode::Impulse);
+  Steps(100);
+  EXPECT_NEAR(block->transform()->position().y, 0.15f, 0.02f) << "dynamic: it fell to the floor";
+  EXPECT_GT(block->transform()->position().x, 0.3f) << "pushed by the impulse";
+  // Picking a block up: kinematic, collider off, carried by a runner.
+  rb->SetKinematic(true);
+  block->GetComponent<engine::Collider>()->SetEnabled(false);
+  GameObject* carrier = GameObject::Create("carrier");
+  block->transform()->SetParent(carrier->transform());
+  block->transform()->SetLocalPosition({0, -0.15f, 0});
+  carrier->transform()->SetPosition({3, 5, 3});
+  Steps(10);
+  EXPECT_NEAR(glm::distance(block->transform()->position(), glm::vec3(3, 4.85f, 3)), 0, 1e-4f)
+      << "a kinematic block goes where its parent takes it";
+  EXPECT_EQ(PhysicsWorld::Get().stats().kinematicBodies, 0) << "a body without colliders is kept out of the world";
+}
+
+TEST_F(PhysicsSyncTest, UnloadingALargeSceneEmptiesTheWorld) {
+  engine::SceneManager::Get().Register("blocks", [](engine::Scene&) {
+    Floor();
+    for (int i = 0; i < 3000; ++i) Block({(i % 60) * 0.4f, 0.15f, (i / 60) * 0.4f}, true);
+    for (int i = 0; i < 20; ++i) Block({i * 0.5f, 2, -3});
+  });
+  engine::SceneManager::Get().Register("empty", [](engine::Scene&) {});
+  ASSERT_TRUE(engine::SceneManager::Get().LoadSceneNow("blocks"));
+  Steps(2);
+  const auto loaded = PhysicsWorld::Get().stats();
+  EXPECT_EQ(loaded.kinematicBodies, 3000) << "every block of the scene is in the world";
+  EXPECT_EQ(loaded.dynamicBodies, 20);
+  ASSERT_TRUE(engine::SceneManager::Get().LoadSceneNow("empty"));
+  Steps(1);
+  const auto emptied = PhysicsWorld::Get().stats();
+  EXPECT_EQ(emptied.kinematicBodies + emptied.dynamicBodies + emptied.staticColliders, 0)
+      << "the next scene starts with an empty world";
+  EXPECT_FALSE(Physics::Raycast({1, 5, 1}, {0, -1, 0})) << "and nothing of the old scene is hit";
+}
+
+}  // namespace
