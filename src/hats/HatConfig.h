@@ -10,6 +10,8 @@ struct HatConfig {
   struct Hat {
     // Authored with the catalogue; no operation of the game reads it.
     bool isIgnore = false;
+    // The hat's display name (catalogue data; the shop shows pictures, not names).
+    std::string name;
     // The hat's picture for the shop cells.
     std::string sprite;
     // Free-form description of the hat's model for the renderer.

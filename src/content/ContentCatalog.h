@@ -1,0 +1,25 @@
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Client {
+
+// Where the shipped content lives and what it holds.
+namespace ContentCatalog {
+
+// The game's assets folder (levels/ and config/ under it).
+std::string AssetsDir();
+std::string LevelsDir();
+std::string ConfigDir();
+// assets/config/NAME.
+std::string ConfigFile(const char* name);
+// Every level file (levels/*.json), sorted by name.
+std::vector<std::string> ShippedLevelFiles();
+// The scene names of the shipped levels (file names without ".json").
+std::set<std::string> ShippedLevelNames();
+// The .json files directly inside `dir`, sorted by name.
+std::vector<std::string> JsonFilesIn(const std::string& dir);
+
+}  // namespace ContentCatalog
+}  // namespace Client

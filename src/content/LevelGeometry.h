@@ -1,0 +1,70 @@
+#pragma once
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "content/LevelData.h"
+
+namespace Client {
+
+// A box in world space: centre, full size, turned about +y by `yaw` degrees.
+struct WorldBox {
+  glm::vec3 center{0};
+  glm::vec3 size{1};
+  float yaw = 0;
+
+  // True when `p` lies inside the box, its sides moved in by `margin` (a negative margin
+  // moves them out); top and bottom stay where they are.
+  bool Contains(const glm::vec3& p, float margin = 0) const;
+  float Top() const { return center.y + size.y * 0.5f; }
+};
+
+// The level's world geometry worked out from its file, the one place that turns stage,
+// bridge and wall records into boxes, so that the checker, the scene builder and the
+// navmesh all agree on where things are.
+namespace LevelGeometry {
+
+// The unit vector of a heading (degrees about +y; 0 is +z, 90 is +x).
+glm::vec3 HeadingDirection(float headingDegrees);
+
+// The floor height of a stage by the authoring rule: its y rounded to whole blocks.
+float StageHeight(const StageData& stage);
+// How far below the lowest floor the stage slabs reach by default.
+inline constexpr float kFootBelowLowestFloor = 3;
+float TowerFoot(const LevelData& level);
+// The solid slab of stage `index`: its top is the floor.
+WorldBox StageSlab(const LevelData& level, int index);
+// True when the floor point (x, z) lies on the stage with `margin` to spare from its edges.
+bool OnFloor(const StageData& stage, const glm::vec2& xz, float margin = 0);
+// The world point of a floor position.
+glm::vec3 OnStage(const StageData& stage, const glm::vec2& xz);
+
+// A bridge's stair: its foot on this stage's floor, its top `length` blocks higher.
+glm::vec3 BridgeFoot(const StageData& stage, const BridgeData& bridge);
+glm::vec3 BridgeTop(const StageData& stage, const BridgeData& bridge);
+// Step `i` as a solid box from the stage floor up to the step's tread.
+WorldBox BridgeStep(const StageData& stage, const BridgeData& bridge, int i);
+// The volume a runner walks through on the stair (the bridge's trigger).
+WorldBox BridgeVolume(const StageData& stage, const BridgeData& bridge);
+
+WorldBox Wall(const StageData& stage, const WallData& wall);
+
+// Every solid box of the level: slabs, walls, back walls and bridge steps.
+std::vector<WorldBox> Solids(const LevelData& level);
+
+// A free block's place expanded from the stage's list, grids and scatters, with where it
+// came from (for messages).
+struct ExpandedBlock {
+  BlockPlace place;
+  enum class Source { Item, Grid, Scatter } source = Source::Item;
+  int sourceIndex = 0;  // index of the item, grid or scatter
+  int indexInSource = 0;
+};
+// The free blocks of stage `index` in a fixed order: the listed ones, then each grid row by
+// row, then each scatter. Scatters draw from their own seeded generator and keep clear of
+// the level's solids and of one another, so every load gives the same places.
+std::vector<ExpandedBlock> ExpandBlocks(const LevelData& level, int index);
+
+}  // namespace LevelGeometry
+}  // namespace Client
