@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/LevelsCheckCommand.h"
 #include "cli/RunGame.h"
 #include "cli/SaveShowCommand.h"
 #include "engine/core/DataDirectory.h"
@@ -31,8 +32,7 @@ int main(int argc, char** argv) {
       if (!cl->dataDir.empty()) engine::DataDirectory::SetOverride(cl->dataDir);
       return Client::RunSaveShow(cl->rest);
     case Mode::LevelsCheck:
-      std::fprintf(stderr, "floodtower: this command is not available yet\n");
-      return 2;
+      return Client::RunLevelsCheck(cl->rest);
     default:
       return Client::RunGame(*cl);
   }

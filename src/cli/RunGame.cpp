@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/app/Application.h"
+#include "engine/app/WindowBackend.h"
 #include "engine/core/DataDirectory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -49,14 +50,31 @@ int RunGame(const CommandLine& cl) {
 
   RegisterPlaceholderScenes();
 
-  auto backend = std::make_unique<engine::HeadlessBackend>();
-  engine::Application app(std::move(backend));
   engine::AppOptions options;
   options.maxSeconds = cl.maxSeconds;
-  if (cl.mode == CommandLine::Mode::Play) {
-    std::fprintf(stderr, "floodtower: no window is available yet; running headless for 10 s\n");
-    options.maxSeconds = 10;
+  std::unique_ptr<engine::Backend> backend;
+  const bool wantsWindow = cl.mode == CommandLine::Mode::Play || cl.mode == CommandLine::Mode::Screenshot;
+  std::string reason;
+  if (wantsWindow && engine::WindowBackend::CheckDisplay(reason)) {
+    engine::WindowOptions windowOptions;
+    if (cl.mode == CommandLine::Mode::Screenshot) {
+      windowOptions.fixedFrameTime = 1.0f / 60;  // the same picture on every machine
+      options.maxFrames = cl.frames;
+      options.screenshotPath = cl.screenshotPath;
+    }
+    backend = std::make_unique<engine::WindowBackend>(windowOptions);
+  } else if (wantsWindow) {
+    if (cl.mode == CommandLine::Mode::Screenshot) {
+      std::fprintf(stderr, "floodtower: %s: cannot take a screenshot\n", reason.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "floodtower: %s: running a headless demo match instead\n", reason.c_str());
+    options.maxSeconds = cl.maxSeconds >= 0 ? cl.maxSeconds : 60;
+    backend = std::make_unique<engine::HeadlessBackend>();
+  } else {
+    backend = std::make_unique<engine::HeadlessBackend>();
   }
+  engine::Application app(std::move(backend));
   if (!engine::SceneManager::Get().LoadSceneNow("Boot")) return 1;
   const int code = app.Run(options);
   engine::Log::Info("Game| stopped after {} s in scene \"{}\"", engine::Time::time,
