@@ -1,5 +1,9 @@
 #include "frame/EcsStartup.h"
 
+#include "ads/AdService.h"
+#include "ads/AddAdSystems.h"
+#include "ads/TestAdSystem.h"
+#include "analytics/AnalyticsSystem.h"
 #include "engine/sdk/AnalyticsSdk.h"
 #include "engine/ui/EcsUiEmitter.h"
 #include "engine/ui/EcsUiEvents.h"
@@ -14,6 +18,7 @@
 #include "levels/LevelGroupConfig.h"
 #include "levels/LevelGroupLoadSystem.h"
 #include "match/GameSession.h"
+#include "match/MatchEvents.h"
 
 namespace Client {
 
@@ -42,9 +47,10 @@ void EcsStartup::Start() {
 // and each one-frame type is stripped where its row stands. Rows in comments are systems
 // that are not part of the game yet; they keep their place in the table.
 void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
+  using EcsSystemsExtension::AddAdSystems;
   //  1 StagesInitSystem
   //  2 Tutorial2System
-  //  - strip GameStartEvent, GameFinishEvent
+  s.OneFrame<GameStartEvent>().OneFrame<GameFinishEvent>();  //  - strip GameStartEvent, GameFinishEvent
   //  3 GameFirstClickSystem
   //  4 GameWaitPlayersSystem
   //  5 GameStateSystem
@@ -88,9 +94,9 @@ void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
   // 40 CoinCollectSystem
   s.Add<Systems::LevelGroupLoadSystem>();  // 41
   s.Add<Systems::GameSaveSystem>();        // 42
-  // 43 AnalyticsSystem
-  //  - AddAdSystems: strip AdInterstitialResult, AdRewardedResult; 44 AdShowSystem; 45 AdDebugSystem
-  // 46 TestAdSystem
+  s.Add<Systems::AnalyticsSystem>();       // 43
+  AddAdSystems(s);  //  - strip AdInterstitialResult, AdRewardedResult; 44 AdShowSystem; 45 AdDebugSystem
+  s.Add<Systems::TestAdSystem>();          // 46
   //  - strip TriggerEvent
   s.OneFrame<engine::EcsUiCellClick>();
   //  - the UI emitter's own event types (registered when it is injected)
@@ -98,6 +104,7 @@ void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
 
 void EcsStartup::InjectUpdateSystems(engine::ecs::Systems& s) {
   if (sceneData) s.Inject(const_cast<LevelGroupConfig*>(sceneData->levelGroupConfig));
+  s.Inject(Kestrum::Service<AdService>::Get(false));
   s.Inject(static_cast<engine::IAnalyticsReporter*>(engine::AnalyticsSdk::Instance()));
   s.Inject(Kestrum::Service<GameSession>::Get(false));
   if (GameSaves* saves = Kestrum::Service<GameSaves>::Get(false)) {

@@ -1,5 +1,7 @@
 #include "frame/ServicesInit.h"
 
+#include "ads/AdConfig.h"
+#include "ads/AdService.h"
 #include "engine/scene/GameObject.h"
 #include "engine/sdk/AnalyticsSdk.h"
 #include "frame/GameSaves.h"
@@ -37,8 +39,15 @@ void ServicesInit::GameSessionInit() {
 }
 
 void ServicesInit::AdsInit() {
-  // The ad service joins here once it exists: a persistent object "AdService" with the
-  // service behaviour, initialised with adConfig.
+  if (Kestrum::Service<AdService>::IsRegistered()) return;
+  engine::GameObject* holder = engine::GameObject::Create("AdService");
+  engine::GameObject::DontDestroyOnLoad(holder);
+  auto* service = holder->AddComponent<AdService>();
+  // Without settings the service still runs, with ads switched off and no account key.
+  static const AdConfig noAds;
+  service->Init(adConfig ? *adConfig : noAds);
+  // The scene owns the behaviour; the locator only points at it.
+  Kestrum::Service<AdService>::SetUnowned(service);
 }
 
 void ServicesInit::AttributionInit() {
