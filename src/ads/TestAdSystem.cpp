@@ -3,6 +3,7 @@
 #include "ads/AdComponents.h"
 #include "ads/EcsSystemsExtension.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 
 namespace Client::Systems {
 
@@ -11,6 +12,10 @@ void TestAdSystem::Inject(const engine::ecs::Injector&) {
 }
 
 void TestAdSystem::Run() {
+  if (engine::Input::GetKeyDown(engine::Key::P)) {
+    EcsSystemsExtension::SetAdInterShow(*world, kSender);
+    engine::Log::Info("ad start");
+  }
   if (EcsSystemsExtension::HasSender(*world, *_interstitialResults, kSender)) engine::Log::Info("ad finish");
 }
 

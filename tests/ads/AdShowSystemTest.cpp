@@ -8,6 +8,7 @@
 #include "ads/AdDebugSystem.h"
 #include "ads/AdTestSupport.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 
 namespace {
 
@@ -132,7 +133,26 @@ TEST_F(AdShowSystemTest, SeveralFinishedAdsAreHandedOverInOrder) {
   EXPECT_TRUE(service->interstitialResults.empty());
 }
 
-TEST_F(AdShowSystemTest, TheDebugSenderLogsAdFinish) {
+TEST_F(AdShowSystemTest, KeyPAsksForATestInterstitialAndLogsItsEnd) {
+  engine::Input::Reset();
+  engine::LogCapture log;
+  Build(MakeService(AdTest::MakeConfig()));
+  Frames(2);
+  engine::Input::FeedKeyPress(engine::Key::P);
+  Frames(1);
+  EXPECT_EQ(log.Count("ad start"), 1) << "the key press asks for an ad";
+  Frames(1);
+  EXPECT_TRUE(sdk.IsShowing()) << "the test interstitial is shown in the next frame";
+  EXPECT_EQ(log.Count("ad start"), 1) << "one press asks once";
+  ASSERT_TRUE(FramesUntil([&] { return log.Count("ad finish") > 0; })) << "the closed ad is reported";
+  EXPECT_EQ(observer->interstitials, (std::vector<Seen>{{Frame(), "debug", false}}))
+      << "its result carries the debug sender";
+  Frames(2);
+  EXPECT_EQ(log.Count("ad finish"), 1) << "the result is reported in one frame only";
+  engine::Input::Reset();
+}
+
+TEST_F(AdShowSystemTest, TheDebugSenderLogsAdFinishInTheFrameOfARefusal) {
   engine::LogCapture log;
   Build(MakeService(AdTest::MakeConfig(/*activeOnAndroid=*/false)));
   Client::EcsSystemsExtension::SetAdInterShow(world, Client::Systems::TestAdSystem::kSender);
