@@ -21,10 +21,7 @@ void AnalyticsSystem::Run() {
   if (_finishFilter->Empty() && _startFilter->Empty()) return;
   if (!CanReport()) return;
   for (const engine::ecs::Entity e : *_finishFilter) ReportFinish(world->Get<GameFinishEvent>(e).isWin);
-  for (const engine::ecs::Entity e : *_startFilter) {
-    (void)e;
-    ReportStart();
-  }
+  for ([[maybe_unused]] const engine::ecs::Entity e : *_startFilter) ReportStart();  // one report per event
 }
 
 void AnalyticsSystem::ReportFinish(bool isWin) {
