@@ -30,9 +30,10 @@ bool ChildShapesMeet(const btCollisionShape* a, const btCollisionShape* b) {
 struct PairFilter : btOverlapFilterCallback {
   explicit PairFilter(const LayerMatrix* m) : matrix(m) {}
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
-    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-    return PairWanted(a, b) && LayersMeet(*matrix, a, b);
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    return PairWanted(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                      static_cast<const btCollisionObject*>(p1->m_clientObject));
   }
   const LayerMatrix* matrix;
 };
@@ -61,6 +62,13 @@ bool LayersMeet(const LayerMatrix& matrix, const btCollisionObject* a, const btC
   return (reach & bitsB) != 0;
 }
 
+BroadphaseFilter FilterOf(const LayerMatrix& matrix, const btCollisionObject* object) {
+  const std::uint32_t bits = LayerBitsOf(object);
+  std::uint32_t reach = 0;
+  for (std::uint32_t b = bits; b; b &= b - 1) reach |= matrix[__builtin_ctz(b)];
+  return {static_cast<int>(bits), static_cast<int>(reach)};
+}
+
 bool PairWanted(const btCollisionObject* a, const btCollisionObject* b) {
   const int fa = a->getUserIndex2();
   const int fb = b->getUserIndex2();
@@ -86,6 +94,9 @@ BulletWorld::BulletWorld(const LayerMatrix* matrix) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<FilteringDispatcher>(config.get(), matrix);
   broadphase = std::make_unique<btDbvtBroadphase>();
+  // Moving proxies get fattened along their motion by a quarter of their size, so that a
+  // runner's large sight trigger looks for new pairs every few steps instead of every step.
+  broadphase->setVelocityPrediction(0.25f);
   pairFilter = std::make_unique<PairFilter>(matrix);
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();

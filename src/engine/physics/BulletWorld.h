@@ -45,7 +45,13 @@ struct BulletWorld {
   btEmptyShape emptyShape;  // the shape of a body that has no solid collider
 };
 
-// Broadphase group and mask used for every object: all filtering is done by the callbacks.
-constexpr int kAllGroups = -1;
+// The broadphase group of an object is the bit set of its colliders' layers and its mask the
+// layers those meet, taken when it is added; the broadphase filter compares them without
+// touching the components. Later checks read the layers live.
+struct BroadphaseFilter {
+  int group;
+  int mask;
+};
+BroadphaseFilter FilterOf(const LayerMatrix& matrix, const btCollisionObject* object);
 
 }  // namespace engine::physics_internal

@@ -132,6 +132,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
         if (!o->isActive()) ++s.sleepingBodies;
       } else {
         ++s.kinematicBodies;
+        if (!o->isActive()) ++s.sleepingKinematicBodies;
       }
     }
   }
@@ -430,7 +431,8 @@ void PhysicsWorld::AddOwnObject(Collider* c) {
   object->setRestitution(c->material_.bounciness);
   object->setWorldTransform(ToBt(c->WorldCenter(), c->transform()->rotation()));
   object->setActivationState(ISLAND_SLEEPING);
-  bullet_->world->addCollisionObject(object.get(), kAllGroups, kAllGroups);
+  const BroadphaseFilter filter = FilterOf(layerMatrix_, object.get());
+  bullet_->world->addCollisionObject(object.get(), filter.group, filter.mask);
   bullet_->world->updateSingleAabb(object.get());
   c->object_ = std::move(object);
 }
@@ -543,7 +545,8 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
   }
   // A kinematic body without solids has nothing to do in the world; a dynamic one still falls.
   if (dynamic || !rb->solids_.empty()) {
-    bullet_->world->addRigidBody(body, kAllGroups, kAllGroups);
+    const BroadphaseFilter filter = FilterOf(layerMatrix_, body);
+    bullet_->world->addRigidBody(body, filter.group, filter.mask);
     rb->inWorld_ = true;
     body->setGravity(dynamic && rb->useGravity_ ? ToBt(gravity_) : btVector3(0, 0, 0));
     bullet_->world->updateSingleAabb(body);
@@ -603,10 +606,11 @@ void PhysicsWorld::RebuildWorld() {
   old.reset();
   retired_.clear();
   for (btCollisionObject* o : live) {
+    const BroadphaseFilter filter = FilterOf(layerMatrix_, o);  // also picks up changed layers
     if (btRigidBody* body = btRigidBody::upcast(o))
-      bullet_->world->addRigidBody(body, kAllGroups, kAllGroups);  // its own gravity is kept
+      bullet_->world->addRigidBody(body, filter.group, filter.mask);  // its own gravity is kept
     else
-      bullet_->world->addCollisionObject(o, kAllGroups, kAllGroups);
+      bullet_->world->addCollisionObject(o, filter.group, filter.mask);
     bullet_->world->updateSingleAabb(o);
   }
 }

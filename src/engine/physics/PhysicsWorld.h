@@ -46,6 +46,7 @@ class PhysicsWorld {
     int dynamicBodies = 0;
     int kinematicBodies = 0;   // kinematic bodies in the world (those without colliders are left out)
     int sleepingBodies = 0;    // dynamic bodies asleep
+    int sleepingKinematicBodies = 0;
     int pairs = 0;             // broadphase pairs
     int manifolds = 0;         // narrowphase contact manifolds
     int triggerContacts = 0;   // trigger pairs touching after the last step
