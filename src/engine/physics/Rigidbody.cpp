@@ -155,6 +155,10 @@ glm::vec3 Rigidbody::position() const { return transform()->position(); }
 
 glm::quat Rigidbody::rotation() const { return transform()->rotation(); }
 
+void Rigidbody::SetPosition(const glm::vec3& position) { transform()->SetPosition(position); }
+
+void Rigidbody::SetRotation(const glm::quat& rotation) { transform()->SetRotation(rotation); }
+
 void Rigidbody::MovePosition(const glm::vec3& position) {
   if (!wanted_) return;
   movePosition_ = position;

@@ -75,9 +75,12 @@ class Rigidbody : public Cloneable<Rigidbody> {
   // A force at a world point: off the centre it also turns the body.
   void AddForceAtPosition(const glm::vec3& force, const glm::vec3& position, ForceMode mode = ForceMode::Force);
 
-  // The body's pose (that of its transform).
+  // The body's pose (that of its transform). Setting it teleports the body at once, keeping
+  // its velocity (the same as setting the transform).
   glm::vec3 position() const;
   glm::quat rotation() const;
+  void SetPosition(const glm::vec3& position);
+  void SetRotation(const glm::quat& rotation);
   // Moves the body to the pose during the next physics step; a kinematic body pushes what
   // is in the way as if it had moved there at the matching speed.
   void MovePosition(const glm::vec3& position);

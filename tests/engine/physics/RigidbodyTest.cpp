@@ -166,6 +166,11 @@ TEST_F(RigidbodyTest, CollidersOfChildrenMoveWithTheBody) {
   EXPECT_EQ(hit.collider, body->GetComponent<engine::Collider>()) << "a ray from above meets the board first";
   ASSERT_TRUE(engine::Physics::Raycast({0, leg->transform()->position().y, -3}, {0, 0, 1}, &hit));
   EXPECT_EQ(hit.collider, leg->GetComponent<engine::Collider>()) << "a ray at leg height meets the leg's sphere";
+  ASSERT_TRUE(engine::Physics::SphereCast({0, leg->transform()->position().y, -3}, 0.1f, {0, 0, 1}, &hit));
+  EXPECT_EQ(hit.collider, leg->GetComponent<engine::Collider>()) << "so does a sphere cast";
+  const auto near = engine::Physics::OverlapSphere(leg->transform()->position() + glm::vec3(0, 0, -0.3f), 0.1f);
+  ASSERT_EQ(near.size(), 1u) << "a small sphere by the leg overlaps one collider";
+  EXPECT_EQ(near[0], leg->GetComponent<engine::Collider>()) << "the leg, not the board of the same body";
 }
 
 TEST_F(RigidbodyTest, CopiesOfABlockTemplateSimulateOnTheirOwn) {
