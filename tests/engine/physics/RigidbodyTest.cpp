@@ -116,6 +116,68 @@ TEST_F(RigidbodyTest, GravityKinematicAndFrozenAxes) {
       << "a body with frozen rotation does not turn";
 }
 
+TEST_F(RigidbodyTest, BouncinessCombinesByTheStrongerMode) {
+  struct Case {
+    float bounciness;
+    engine::PhysicMaterialCombine combine;
+    float minPeak, maxPeak;  // height reached after the first bounce, dropped from 2
+  } cases[] = {
+      {0, engine::PhysicMaterialCombine::Average, -1, 0.05f},   // no bounce
+      {1, engine::PhysicMaterialCombine::Average, 0.3f, 0.7f},  // (1 + 0) / 2: half the speed, a quarter of the height
+      {1, engine::PhysicMaterialCombine::Maximum, 1.6f, 2.2f},  // max(1, 0): elastic
+  };
+  for (const Case& c : cases) {
+    engine::SceneManager::Get().Reset();
+    engine::PhysicsWorld::Get().Reset();
+    Floor();
+    GameObject* ball = GameObject::Create("ball");
+    ball->transform()->SetPosition({0, 2, 0});
+    auto* sphere = ball->AddComponent<engine::SphereCollider>();
+    sphere->SetRadius(0.25f);
+    engine::PhysicMaterial m;
+    m.bounciness = c.bounciness;
+    m.bounceCombine = c.combine;
+    sphere->SetMaterial(m);
+    ball->AddComponent<Rigidbody>();
+    // The highest point of the first rebound: the top within a second after touching down.
+    int touchedAt = -1;
+    float peak = 0;
+    for (int i = 0; i < 200 && (touchedAt < 0 || i < touchedAt + 50); ++i) {
+      Steps(1);
+      const float y = ball->transform()->position().y - 0.25f;
+      if (touchedAt < 0 && y < 0.02f) touchedAt = i;
+      if (touchedAt >= 0) peak = std::max(peak, y);
+    }
+    ASSERT_GE(touchedAt, 0) << "the ball reached the floor";
+    EXPECT_GT(peak, c.minPeak) << "bounciness " << c.bounciness << " combined by " << static_cast<int>(c.combine);
+    EXPECT_LT(peak, c.maxPeak) << "bounciness " << c.bounciness << " combined by " << static_cast<int>(c.combine);
+  }
+}
+
+TEST_F(RigidbodyTest, WithoutCollisionDetectionABodyPassesThroughButStaysQueryable) {
+  Floor();
+  GameObject* ghost = Block({0, 1, 0});
+  ghost->GetComponent<Rigidbody>()->SetDetectCollisions(false);
+  auto* zone = GameObject::Create("zone")->AddComponent<engine::BoxCollider>();
+  zone->SetSize({4, 0.5f, 4});
+  zone->SetTrigger(true);
+  std::vector<std::string> log;
+  auto* listener = ghost->AddComponent<enginetest::TriggerLog>();
+  listener->out = &log;
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::Physics::Raycast({0, 5, 0}, {0, -1, 0}, &hit));
+  EXPECT_EQ(hit.collider->gameObject(), ghost) << "queries still see a body that detects no collisions";
+  Steps(50);
+  EXPECT_LT(ghost->transform()->position().y, -2) << "it falls through the floor";
+  EXPECT_TRUE(log.empty()) << "and through the trigger without a word";
+
+  engine::Physics::SetGravity({0, 0, 0});
+  ghost->GetComponent<Rigidbody>()->SetVelocity({0, 0, 0});
+  const float y = ghost->transform()->position().y;
+  Steps(10);
+  EXPECT_FLOAT_EQ(ghost->transform()->position().y, y) << "with the world's gravity off it floats";
+}
+
 TEST_F(RigidbodyTest, MoveRotationAndMovePositionApplyInTheNextStep) {
   GameObject* go = Block({0, 1, 0}, true);
   auto* rb = go->GetComponent<Rigidbody>();
