@@ -24,7 +24,8 @@ BLOCK = 0.3            # block height: floors, ledges and bridge steps are count
 BLOCK_W, BLOCK_D = 0.8, 0.5
 STEP = 1.0             # a bridge step is one unit long
 WALL_T = 0.3           # wall thickness
-RAIL_H = 3.0           # side rails keep runners on the floor
+RAIL_H = 30.0          # side rails keep runners on the floor, even on tall stacks
+RAIL_SEEN = 0.8        # the part of a rail that is drawn
 
 DEFAULTS = {
     "name": "Level",
@@ -138,11 +139,11 @@ def generate(params):
         # Side rails along both long edges; the back wall closes the rear edge once the
         # player stands on the stage.
         stage["walls"] = [
-            {"position": [r2(-width / 2 + WALL_T / 2), r2(z + depth / 2)], "size": [WALL_T, RAIL_H, depth]},
-            {"position": [r2(width / 2 - WALL_T / 2), r2(z + depth / 2)], "size": [WALL_T, RAIL_H, depth]},
+            {"position": [r2(-width / 2 + WALL_T / 2), r2(z + depth / 2)], "size": [WALL_T, RAIL_H, depth], "visibleHeight": RAIL_SEEN},
+            {"position": [r2(width / 2 - WALL_T / 2), r2(z + depth / 2)], "size": [WALL_T, RAIL_H, depth], "visibleHeight": RAIL_SEEN},
         ]
         if last:
-            stage["walls"].append({"position": [0, r2(z_end - WALL_T / 2)], "size": [width, RAIL_H, WALL_T]})
+            stage["walls"].append({"position": [0, r2(z_end - WALL_T / 2)], "size": [width, RAIL_H, WALL_T], "visibleHeight": RAIL_SEEN})
         # It stands just behind the floor's rear edge, so that it never appears around a
         # runner that is arriving on the stage.
         stage["backWall"] = {"position": [0, r2(z - WALL_T / 2)], "size": [width - 2 * WALL_T, 2.4, WALL_T]}

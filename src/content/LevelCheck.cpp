@@ -194,6 +194,8 @@ class LevelRules {
       const float prevHeight = k == 0 ? water.height : water.schedule[k - 1].height;
       if (k > 0 && water.schedule[k].time <= prevTime)
         Add(path + ".time", "times must grow from one entry to the next");
+      else if (water.schedule[k].time < water.delay)
+        Add(path + ".time", "comes before the water starts rising (its delay is " + Num(water.delay) + " s)");
       if (water.schedule[k].height < prevHeight) Add(path + ".height", "the water never sinks: heights must not fall");
     }
   }

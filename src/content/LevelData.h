@@ -61,6 +61,9 @@ struct WallData {
   glm::vec2 position{0};     // (x, z) of its foot's centre
   glm::vec3 size{1, 2, 0.3f};  // width, height, depth
   float heading = 0;         // degrees about +y
+  // How much of it is drawn, from its foot; the rest stops runners unseen (a low rail that
+  // still holds back a runner on a tall stack). Default: all of it.
+  std::optional<float> visibleHeight;
 };
 
 // A stair of `length` steps from this stage's floor up to the next stage.

@@ -24,6 +24,8 @@ void ReadWall(JsonObjectReader& r, WallData& out) {
   if (r.Vec3("size", out.size, kRequired) && (out.size.x <= 0 || out.size.y <= 0 || out.size.z <= 0))
     r.Report("size", "every size must be above 0");
   r.FloatIn("heading", out.heading, -360, 360);
+  float visible = 0;
+  if (r.FloatIn("visibleHeight", visible, 0, 1000)) out.visibleHeight = visible;
   r.ReportUnknownKeys();
 }
 

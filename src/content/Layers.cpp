@@ -1,0 +1,37 @@
+#include "content/Layers.h"
+
+#include <utility>
+
+#include "engine/physics/Physics.h"
+
+namespace Client::Layers {
+namespace {
+
+constexpr int kGameLayers[] = {kDefault, kGround,  kPlayer, kFreeBlock,     kEnemy, kLooseBlock,
+                               kPickUp,  kSight,   kWall,   kPlayerWall, kBridgeTrigger, kCrown};
+
+// The pairs that meet. Runner bodies stand on the ground and are stopped by walls (back
+// walls stop only the player); they pass through each other and through blocks, since
+// runners meet through their pick-up triggers. A pick-up trigger sees free and loose blocks,
+// other pick-up triggers, sight triggers and the crown; a sight trigger sees nothing else.
+// Stair triggers see the runners' bodies once each. Loose blocks tumble on the ground, off
+// one another and onto free blocks that were laid back as solid ones.
+constexpr std::pair<int, int> kMeeting[] = {
+    {kDefault, kDefault},     {kDefault, kGround},       {kDefault, kPlayer},     {kDefault, kEnemy},
+    {kGround, kPlayer},       {kGround, kEnemy},         {kGround, kLooseBlock},  {kGround, kFreeBlock},
+    {kWall, kPlayer},         {kWall, kEnemy},           {kPlayerWall, kPlayer},
+    {kPickUp, kFreeBlock},    {kPickUp, kLooseBlock},    {kPickUp, kPickUp},      {kPickUp, kSight},
+    {kPickUp, kCrown},        {kBridgeTrigger, kPlayer}, {kBridgeTrigger, kEnemy},
+    {kLooseBlock, kLooseBlock}, {kLooseBlock, kFreeBlock},
+};
+
+}  // namespace
+
+void ConfigureCollisionMatrix() {
+  // Layers the level does not use meet none of its layers either.
+  for (int a : kGameLayers)
+    for (int b = 0; b < 32; ++b) engine::Physics::IgnoreLayerCollision(a, b, true);
+  for (const auto& [a, b] : kMeeting) engine::Physics::IgnoreLayerCollision(a, b, false);
+}
+
+}  // namespace Client::Layers

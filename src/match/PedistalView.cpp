@@ -1,0 +1,17 @@
+#include "match/PedistalView.h"
+
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/Transform.h"
+
+namespace Client {
+
+void PedistalView::PlayFx() {
+  if (fx) fx->Play();
+}
+
+void PedistalView::OnCloned(const engine::CloneMap& map) {
+  for (engine::Transform*& point : characterPoints) point = map.Remap(point);
+  fx = map.Remap(fx);
+}
+
+}  // namespace Client
