@@ -9,6 +9,7 @@ namespace engine {
 
 Collider::Collider() : id_(PhysicsWorld::Get().NewColliderId()) {
   listensToTransform = true;
+  receivesFrameCallbacks = false;
   PhysicsWorld::Get().RegisterCollider(this);
 }
 
@@ -19,6 +20,7 @@ Collider::Collider(const Collider& other)
       material_(other.material_),
       id_(PhysicsWorld::Get().NewColliderId()) {
   listensToTransform = true;
+  receivesFrameCallbacks = false;
   PhysicsWorld::Get().RegisterCollider(this);
 }
 

@@ -8,7 +8,8 @@ namespace engine {
 using physics_internal::ToBt;
 using physics_internal::ToGlm;
 
-Rigidbody::Rigidbody() : id_(PhysicsWorld::Get().NewBodyId()) { listensToTransform = true; }
+Rigidbody::Rigidbody() : id_(PhysicsWorld::Get().NewBodyId()) { listensToTransform = true;
+  receivesFrameCallbacks = false; }
 
 Rigidbody::Rigidbody(const Rigidbody& other)
     : Cloneable<Rigidbody>(other),
@@ -23,6 +24,7 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       angularVelocity_(other.angularVelocity()),
       id_(PhysicsWorld::Get().NewBodyId()) {
   listensToTransform = true;
+  receivesFrameCallbacks = false;
 }
 
 Rigidbody::~Rigidbody() {

@@ -7,6 +7,7 @@ namespace engine {
 
 Component::Component(const Component& other)
     : Object(other), executionOrder(other.executionOrder), listensToTransform(other.listensToTransform),
+      receivesFrameCallbacks(other.receivesFrameCallbacks),
       enabled_(other.enabled_) {}
 
 Component::~Component() = default;

@@ -88,6 +88,9 @@ class Component : public Object {
 
   int executionOrder = 0;
   bool listensToTransform = false;
+  // Components that never use FixedUpdate, Update or LateUpdate (colliders, bodies,
+  // renderers) clear this in their constructor so the runtime does not visit them each frame.
+  bool receivesFrameCallbacks = true;
 
  private:
   friend class GameObject;

@@ -149,7 +149,7 @@ void SceneManager::MoveToScene(GameObject* o, Scene* target) {
 
 void SceneManager::OnAttached(Component* c) {
   c->creationSeq_ = nextSeq_++;
-  if (!dynamic_cast<Transform*>(c)) {
+  if (c->receivesFrameCallbacks && !dynamic_cast<Transform*>(c)) {
     auto& bucket = running_[c->executionOrder];
     c->registryOrder_ = c->executionOrder;
     c->registrySlot_ = bucket.size();
