@@ -122,6 +122,11 @@ def main():
         l["water"]["height"] = 0.3
     write("broken_water_above_floor.json", variant(wet_start))
 
+    def early_schedule(l):
+        del l["water"]["speed"]
+        l["water"]["schedule"] = [{"time": 3, "height": 0.6}, {"time": 20, "height": 1.5}]
+    write("broken_water_schedule_early.json", variant(early_schedule))
+
     def stage_lower(l):
         l["stages"][2]["position"][1] = 0.6
     write("broken_stage_not_higher.json", variant(stage_lower))

@@ -46,6 +46,8 @@ const BrokenCase kBroken[] = {
     {"broken_crown_not_on_top.json", "", "$.crown.position: the crown at (0, 20) is not on the top stage"},
     {"broken_water_above_floor.json", "",
      "$.water.height: the water starts at 0.3, not below the bottom stage's floor (0)"},
+    {"broken_water_schedule_early.json", "",
+     "$.water.schedule[0].time: comes before the water starts rising (its delay is 5 s)"},
     {"few_nicknames", "ThreeOpponents.json", "$.opponents: 3 opponents, but the Config has only 2 nicknames"},
     {"no_colours", "Config.json", "$.enemies.materials: needs at least one opponent colour"},
     {"repeated_nickname", "Config.json", "$.nicknames[56]: \"StackAttack\" is already at $.nicknames[3]"},
