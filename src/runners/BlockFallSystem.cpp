@@ -1,0 +1,73 @@
+#include "runners/BlockFallSystem.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "frame/SceneData.h"
+#include "runners/BlockView.h"
+#include "runners/MaterialLook.h"
+#include "runners/RunnerComponents.h"
+#include "runners/StageView.h"
+
+namespace Client::Systems {
+
+void BlockFallSystem::Inject(const engine::ecs::Injector& in) {
+  _sceneData = in.Get<SceneData>();
+  _falls = &world->Filter<BlockFall>().End();
+}
+
+void BlockFallSystem::Run() {
+  const float s = updateTime + engine::Time::deltaTime;
+  updateTime = s;
+  if (s < kPeriod) return;
+  updateTime = s - kPeriod;  // one period is taken off; a longer gap carries over
+
+  const BlockDelType delType = _sceneData ? _sceneData->blockDelType : BlockDelType::Destroy;
+  for (const engine::ecs::Entity e : *_falls) {
+    BlockFall& fall = world->Get<BlockFall>(e);
+    engine::Rigidbody* body = fall.rigidbody;
+    if (!body) {  // the block is gone
+      world->DelEntity(e);
+      continue;
+    }
+    fall.time += s;
+    const glm::vec3 velocity = body->velocity();
+    if (fall.time <= kMinFallTime || glm::dot(velocity, velocity) >= kRestSpeedSqr) continue;
+
+    engine::GameObject* block = body->gameObject();
+    switch (delType) {
+      case BlockDelType::Destroy:
+        block->SetActive(false);
+        engine::GameObject::Destroy(block, kDestroyDelay);
+        break;
+      case BlockDelType::RepeatedUse:
+        LayBackOnStage(block);
+        break;
+    }
+    world->DelEntity(e);
+  }
+}
+
+void BlockFallSystem::LayBackOnStage(engine::GameObject* block) {
+  engine::RaycastHit hit;
+  StageView* stage = nullptr;
+  if (engine::Physics::Raycast(block->transform()->position(), raycastDir, &hit, kGroundRayLength,
+                               _sceneData->groundLayer))
+    stage = hit.collider->gameObject()->GetComponentInParent<StageView>();
+  if (!stage || !stage->blocksParent) {
+    // No ground under it, or ground of no stage: it cannot be a free block anywhere.
+    engine::Log::Info("Fail find stage for block parent");
+    block->SetActive(false);
+    return;
+  }
+  block->tag = kTagBox;
+  block->transform()->SetParent(stage->blocksParent, true);
+  block->layer = kLayerFreeBlock;
+  if (auto* view = block->GetComponent<BlockView>()) view->needRespawn = false;
+  MaterialLook::ApplyTo(block, _sceneData->blockDefaultMaterial);
+}
+
+}  // namespace Client::Systems

@@ -1,0 +1,39 @@
+#include "runners/CharacterWaterSystem.h"
+
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "frame/SceneData.h"
+#include "match/MatchComponents.h"
+#include "runners/CharacterView.h"
+#include "runners/RunnerComponents.h"
+#include "runners/WaterView.h"
+
+namespace Client::Systems {
+
+void CharacterWaterSystem::Inject(const engine::ecs::Injector& in) {
+  _sceneData = in.Get<SceneData>();
+  _live = &world->Filter<Character>().Exc<DieFlag>().End();
+}
+
+void CharacterWaterSystem::Run() {
+  const float s = updateTime + engine::Time::deltaTime;
+  updateTime = s;
+  if (s < peroid) return;
+  // A long frame triggers one check, not several.
+  updateTime = std::fmod(s, peroid);
+
+  if (!_sceneData || !_sceneData->waterView) return;
+  const float water = _sceneData->waterView->Height();
+  for (const engine::ecs::Entity e : *_live) {
+    const CharacterView* view = world->Get<Character>(e).view;
+    if (!view || !view->pickUpTransform) continue;
+    // The pick-up trigger sits on the ground under the runner: the stack's height is no help.
+    if (water > view->pickUpTransform->position().y) {
+      world->Get<DieFlag>(e);
+      world->Get<GameCheckWinCmd>(world->NewEntity()).time = kCheckWinDelay;
+    }
+  }
+}
+
+}  // namespace Client::Systems

@@ -1,0 +1,79 @@
+#include "runners/Character_GroundCheck_System.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/GameObject.h"
+#include "frame/SceneData.h"
+#include "runners/CharacterView.h"
+#include "runners/RunnerComponents.h"
+#include "runners/StageView.h"
+
+namespace Client::Systems {
+
+void Character_GroundCheck_System::Inject(const engine::ecs::Injector& in) {
+  _sceneData = in.Get<SceneData>();
+  _filter = &world->Filter<Character, Character_GroundCheck>().End();
+}
+
+void Character_GroundCheck_System::Run() {
+  for (const engine::ecs::Entity e : *_filter) {
+    Character& character = world->Get<Character>(e);
+    CharacterView* view = character.view;
+    if (!view) continue;
+    if (view->nicknameTransform && _sceneData && _sceneData->cameraTransform) {
+      const glm::vec3 label = view->nicknameTransform->position();
+      view->nicknameTransform->SetRotation(engine::LookRotation(label - _sceneData->cameraTransform->position()));
+    }
+    CheckGround(e, character);
+    if (character.isDestroy) {
+      view->gameObject()->SetActive(false);
+      world->DelEntity(e);
+    }
+  }
+}
+
+void Character_GroundCheck_System::CheckGround(engine::ecs::Entity e, Character& character) {
+  CharacterView* view = character.view;
+  const glm::vec3 feet = view->transform()->position();
+  const std::uint32_t groundLayer = _sceneData ? _sceneData->groundLayer : 0;
+  engine::RaycastHit hit;
+  if (!engine::Physics::SphereCast(feet + castOffset, castRadius, castDirection, &hit, castLength, groundLayer,
+                                   engine::QueryTriggerInteraction::Ignore))
+    return;
+  const glm::vec3 ground = hit.point;
+  // Ground above the feet (a ledge the stack is too short for) is not this runner's ground.
+  if (ground.y > feet.y + kFeetTolerance) return;
+
+  if (hit.collider != character.groundCollider.get()) {
+    character.groundCollider = hit.collider;
+    StageView* stage = hit.collider->gameObject()->GetComponentInParent<StageView>();
+    if (!stage) {
+      engine::Log::Error("set 'stage' parent for {}", hit.collider->gameObject()->name);
+    } else {
+      if (stage != character.stage.get()) {
+        CharacterNewStageEvent& event = world->Get<CharacterNewStageEvent>(e);
+        event.newStageView = stage;
+        event.oldStageView = character.stage;
+      }
+      character.stage = stage;
+    }
+  }
+
+  const float rise = ground.y - character.prevGroundPosition.y;
+  if (rise > CharacterView::boxSizeY) {
+    // A ledge: the blocks under it stay behind, the body keeps its height.
+    CharacterDelBoxCmd& cut = world->Get<CharacterDelBoxCmd>(e);
+    cut.side = CharacterDelBoxCmd::Side::Down;
+    cut.amount = static_cast<int>((rise + kLedgeRounding) / CharacterView::boxSizeY);
+    cut.needUpdatePositionY = false;
+    engine::Log::Info("Character| find obstacle c:{}, deltaY{}", cut.amount, rise);
+  } else if (rise < -CharacterView::boxSizeY) {
+    view->SetPositionY(ground.y + character.boxCount * CharacterView::boxSizeY);
+  }
+  if (view->pickUpTransform) view->pickUpTransform->SetPosition(glm::vec3(feet.x, ground.y, feet.z));
+  character.prevGroundPosition = ground;
+}
+
+}  // namespace Client::Systems

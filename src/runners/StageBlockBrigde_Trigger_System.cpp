@@ -1,0 +1,40 @@
+#include "runners/StageBlockBrigde_Trigger_System.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/scene/GameObject.h"
+#include "runners/CharacterView.h"
+#include "runners/RunnerComponents.h"
+
+namespace Client::Systems {
+
+void StageBlockBrigde_Trigger_System::Inject(const engine::ecs::Injector&) {
+  _bridges = &world->Filter<StageBlockBridge, TriggerEvent>().End();
+}
+
+engine::ecs::Entity StageBlockBrigde_Trigger_System::RunnerOf(const engine::Collider* collider) const {
+  if (!collider) return engine::ecs::kNoEntity;
+  const CharacterView* view = collider->gameObject()->GetComponentInParent<CharacterView>();
+  if (!view || view->ecsWorld != world) return engine::ecs::kNoEntity;
+  const engine::ecs::Entity runner = view->GetEntity();
+  return runner != engine::ecs::kNoEntity && world->Has<Character>(runner) ? runner : engine::ecs::kNoEntity;
+}
+
+void StageBlockBrigde_Trigger_System::Run() {
+  for (const engine::ecs::Entity bridge : *_bridges) {
+    const TriggerEvent& contacts = world->Get<TriggerEvent>(bridge);
+    const engine::ecs::PackedEntity packedBridge = world->Pack(bridge);
+    for (const auto& collider : contacts.enter) {
+      const engine::ecs::Entity runner = RunnerOf(collider.get());
+      if (runner != engine::ecs::kNoEntity) world->Get<Character_OnBlockBridge>(runner).Init(packedBridge);
+    }
+    for (const auto& collider : contacts.exit) {
+      const engine::ecs::Entity runner = RunnerOf(collider.get());
+      if (runner == engine::ecs::kNoEntity) continue;
+      // A runner that is not on a bridge any more has nothing to leave; adding the component
+      // here would leave it on no bridge.
+      if (auto* onBridge = world->TryGet<Character_OnBlockBridge>(runner)) onBridge->needDestoy = true;
+    }
+  }
+}
+
+}  // namespace Client::Systems
