@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/scene/Transform.h"
 #include "frame/SceneData.h"
 #include "match/MatchComponents.h"
 #include "runners/CharacterView.h"

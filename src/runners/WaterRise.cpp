@@ -5,21 +5,22 @@
 namespace Client {
 
 float WaterRise::HeightAt(float raceTime, float startHeight) const {
-  const float t = raceTime - delay;
-  if (t <= 0) return std::min(startHeight, maxHeight);
-  float fromTime = 0;
+  if (raceTime <= delay) return std::min(startHeight, maxHeight);
+  float fromTime = delay;
   float fromHeight = startHeight;
   for (const Key& key : keys) {
-    if (t < key.time) {
-      const float span = key.time - fromTime;
-      const float f = span > 0 ? (t - fromTime) / span : 1;
+    if (key.time <= fromTime) {
+      fromHeight = key.height;  // due already: reached at once
+      continue;
+    }
+    if (raceTime < key.time) {
+      const float f = (raceTime - fromTime) / (key.time - fromTime);
       return std::min(fromHeight + (key.height - fromHeight) * f, maxHeight);
     }
-    // A key earlier than the one before it is taken as reached at once.
-    fromTime = std::max(fromTime, key.time);
+    fromTime = key.time;
     fromHeight = key.height;
   }
-  return std::min(fromHeight + speed * (t - fromTime), maxHeight);
+  return std::min(fromHeight + speed * (raceTime - fromTime), maxHeight);
 }
 
 }  // namespace Client

@@ -4,13 +4,14 @@
 
 namespace Client {
 
-// How the level's water rises once the race runs: it waits `delay` seconds, then follows
-// `keys` (heights reached at times, straight lines between, counted from the end of the
-// delay) and afterwards keeps rising at `speed` units per second; without keys it rises at
-// `speed` from the start height at once. It never goes above `maxHeight`.
+// How the level's water rises once the race runs. It keeps its start height for `delay`
+// seconds; then it follows `keys` (heights reached at times counted from the race start,
+// straight lines between, starting from the start height at the end of the delay) and, after
+// the last key or without keys, rises at `speed` units per second. It never goes above
+// `maxHeight`. A key not later than the point before it is reached at once.
 struct WaterRise {
   struct Key {
-    float time = 0;    // seconds after the delay
+    float time = 0;    // seconds after the race start
     float height = 0;  // world height reached then
   };
 
