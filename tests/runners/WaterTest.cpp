@@ -32,6 +32,23 @@ TEST_F(WaterTest, TheCheckRunsOnAccumulatedTimeWithTheRemainderCarriedOver) {
   EXPECT_EQ(checked, expected) << "a long frame makes one check and its remainder counts toward the next";
 }
 
+TEST_F(WaterTest, ALongFrameMakesOneCheckNotTwo) {
+  AddStage(0, {0, 0}, {30, 30});
+  AddStage(5, {40, 0});
+  AddPlayer({40, 5, 0});
+  SetWater(1);
+  Start();
+  // 0.329 s, then a long frame bringing the sum to 0.6623 (two periods), then a short one.
+  const float frames[] = {0.329f, 0.3333f, 0.001f};
+  std::vector<int> checked;
+  for (int i = 0; i < 3; ++i) {
+    SpawnOpponent(AddRunner("R" + std::to_string(i), {i - 2.0f, 0, 0}));
+    Frames(1, frames[i]);
+    if (Live() == 1) checked.push_back(i + 1);
+  }
+  EXPECT_EQ(checked, std::vector<int>{2}) << "the remainder after two periods is tiny: no second check right after";
+}
+
 TEST_F(WaterTest, OnlyGroundBelowTheWaterEliminates) {
   struct Case {
     const char* name;
