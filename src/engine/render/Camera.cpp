@@ -5,6 +5,7 @@
 #include <glm/ext/matrix_clip_space.hpp>
 
 #include "engine/core/Screen.h"
+#include "engine/render/VirtualCamera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
@@ -35,6 +36,12 @@ glm::mat4 Camera::worldToCameraMatrix() const {
   return view;
 }
 
+float Camera::activeFieldOfView() const {
+  if (const GameObject* go = gameObject())
+    if (const auto* brain = go->GetComponent<CameraBrain>(); brain && brain->enabled()) return brain->fieldOfView;
+  return fieldOfView;
+}
+
 glm::mat4 Camera::ProjectionFor(float aspect) const {
   const float n = std::max(nearClipPlane, 1e-4f);
   const float f = std::max(farClipPlane, n + 1e-3f);
@@ -42,7 +49,7 @@ glm::mat4 Camera::ProjectionFor(float aspect) const {
     const float h = orthographicSize, w = h * aspect;
     return glm::orthoLH_NO(-w, w, -h, h, n, f);
   }
-  return glm::perspectiveLH_NO(glm::radians(std::clamp(fieldOfView, 1e-3f, 179.0f)), aspect, n, f);
+  return glm::perspectiveLH_NO(glm::radians(std::clamp(activeFieldOfView(), 1e-3f, 179.0f)), aspect, n, f);
 }
 
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
@@ -62,7 +69,7 @@ glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& vp) const {
     const float h = orthographicSize, w = h * aspect();
     viewPoint = {ndc.x * w, ndc.y * h, vp.z};
   } else {
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanHalf = std::tan(glm::radians(std::clamp(activeFieldOfView(), 1e-3f, 179.0f)) * 0.5f);
     viewPoint = {ndc.x * tanHalf * aspect() * vp.z, ndc.y * tanHalf * vp.z, vp.z};
   }
   return glm::vec3(glm::inverse(worldToCameraMatrix()) * glm::vec4(viewPoint, 1));

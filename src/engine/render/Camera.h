@@ -18,7 +18,7 @@ namespace engine {
 // All projections work headless: they use the camera's pose and the current Screen size.
 class Camera : public Cloneable<Camera>, public Listed<Camera> {
  public:
-  float fieldOfView = 60.0f;     // vertical, degrees
+  float fieldOfView = 60.0f;     // vertical, degrees (a CameraBrain on the object overrides it)
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   bool orthographic = false;
@@ -29,6 +29,9 @@ class Camera : public Cloneable<Camera>, public Listed<Camera> {
   static Camera* main();
 
   float aspect() const;
+  // The vertical field of view in use: that of an enabled CameraBrain on the same object
+  // (it blends between virtual cameras), else fieldOfView.
+  float activeFieldOfView() const;
   int pixelWidth() const;
   int pixelHeight() const;
   // World -> camera space (left-handed: +z is in front of the camera).

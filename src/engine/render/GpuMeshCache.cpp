@@ -1,6 +1,9 @@
 #include "engine/render/GpuMeshCache.h"
 
 #include <cstddef>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -12,6 +15,53 @@ void GpuMeshCache::Free(GpuMesh& m) {
   glDeleteVertexArrays(1, &m.vao);
   glDeleteBuffers(1, &m.vertexBuffer);
   glDeleteBuffers(1, &m.indexBuffer);
+  if (m.depthVao) {
+    glDeleteVertexArrays(1, &m.depthVao);
+    glDeleteBuffers(1, &m.depthVertexBuffer);
+    glDeleteBuffers(1, &m.depthIndexBuffer);
+  }
+}
+
+void GpuMeshCache::PrepareDepth(GpuMesh& g) {
+  if (g.depthVao) return;
+  const auto mesh = g.source.lock();
+  if (!mesh) return;
+  // Weld corners with the same position (bitwise): the depth pass needs nothing else.
+  struct Key {
+    uint32_t x, y, z;
+    bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const { return (k.x * 73856093u) ^ (k.y * 19349663u) ^ (k.z * 83492791u); }
+  };
+  std::unordered_map<Key, uint32_t, KeyHash> index;
+  std::vector<glm::vec3> positions;
+  std::vector<uint32_t> remap(mesh->vertices.size());
+  for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+    const glm::vec3& p = mesh->vertices[i].position;
+    Key k;
+    std::memcpy(&k, &p, sizeof(k));
+    auto [it, inserted] = index.try_emplace(k, static_cast<uint32_t>(positions.size()));
+    if (inserted) positions.push_back(p);
+    remap[i] = it->second;
+  }
+  std::vector<uint32_t> indices(mesh->indices.size());
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = remap[mesh->indices[i]];
+  glGenVertexArrays(1, &g.depthVao);
+  glGenBuffers(1, &g.depthVertexBuffer);
+  glGenBuffers(1, &g.depthIndexBuffer);
+  glBindVertexArray(g.depthVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.depthVertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, positions.size() * sizeof(glm::vec3), positions.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.depthIndexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint32_t), indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  for (GLuint a = 3; a <= 8; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  glBindVertexArray(0);
 }
 
 GpuMesh& GpuMeshCache::Get(const std::shared_ptr<const Mesh>& mesh, uint64_t frame, bool instanced) {

@@ -23,6 +23,11 @@ struct GpuMesh {
   GLuint vao = 0;
   GLuint vertexBuffer = 0;
   GLuint indexBuffer = 0;
+  // The same triangles with corners shared by position only (a box has 8 instead of 24),
+  // for depth-only drawing; same index layout, so sub-mesh ranges apply unchanged.
+  GLuint depthVao = 0;
+  GLuint depthVertexBuffer = 0;
+  GLuint depthIndexBuffer = 0;
   uint64_t lastUsedFrame = 0;
   std::weak_ptr<const Mesh> source;
 };
@@ -37,6 +42,8 @@ class GpuMeshCache {
 
   // With `instanced`, attributes 3..8 advance per instance (see BindInstances).
   GpuMesh& Get(const std::shared_ptr<const Mesh>& mesh, uint64_t frame, bool instanced = true);
+  // Makes sure `g` has its depth-only vertex array (built on first use).
+  static void PrepareDepth(GpuMesh& g);
   // Frees meshes that are gone or were not drawn in the last `idleFrames` frames.
   void Purge(uint64_t frame, uint64_t idleFrames = 600);
   size_t size() const { return meshes_.size(); }

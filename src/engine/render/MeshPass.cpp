@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/gtx/norm.hpp>
+
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/ShadowMap.h"
@@ -29,7 +31,10 @@ MeshPass::~MeshPass() {
 }
 
 bool MeshPass::Init(std::string& error) {
-  if (!lit_.Build("mesh", shaders::kMeshVertex, shaders::WithAtmosphere(shaders::kMeshFragment).c_str(), error))
+  const std::string vertex = shaders::WithAtmosphere(shaders::kMeshVertex);
+  if (!lit_.Build("mesh", vertex.c_str(), shaders::WithDefines("", shaders::kMeshFragment).c_str(), error) ||
+      !litShadowed_.Build("mesh", vertex.c_str(), shaders::WithDefines("#define SHADOWS\n", shaders::kMeshFragment).c_str(),
+                          error))
     return false;
   if (!depth_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
   glGenBuffers(1, &instanceBuffer_);
@@ -39,23 +44,22 @@ bool MeshPass::Init(std::string& error) {
 void MeshPass::AddTo(std::unordered_map<uint64_t, size_t>& index, std::vector<Batch>& batches, uint64_t key,
                      GpuMesh* mesh, const SubMesh& part, bool unlit, const InstanceData& data) {
   auto [it, inserted] = index.try_emplace(key, batches.size());
-  if (inserted) batches.push_back({mesh, part, unlit, {}, 0});
+  if (inserted) batches.push_back(Batch{mesh, part, unlit, {}, 0});
   batches[it->second].instances.push_back(data);
 }
 
-void MeshPass::Collect(const RenderView& view, const ShadowMap& shadow, uint64_t frame) {
+bool MeshPass::CollectInView(const RenderView& view, uint64_t frame, Bounds& receivers) {
   // Batches are rebuilt every frame.
   opaqueIndex_.clear();
-  casterIndex_.clear();
   opaque_.clear();
-  casters_.clear();
   translucent_.clear();
+  drawable_.clear();
+  bool any = false;
   for (MeshRenderer* r : MeshRenderer::All()) {
     if (!r->IsVisible()) continue;
     const Bounds box = r->worldBounds();
-    const bool inView = view.frustum.Intersects(box);
-    const bool casts = shadow.active() && r->castShadows && shadow.frustum().Intersects(box);
-    if (!inView && !casts) continue;
+    drawable_.push_back({r, box});
+    if (!view.frustum.Intersects(box)) continue;
     GpuMesh& gpu = meshes_.Get(r->mesh, frame);
     InstanceData data;
     data.model = r->transform()->localToWorldMatrix();
@@ -66,17 +70,43 @@ void MeshPass::Collect(const RenderView& view, const ShadowMap& shadow, uint64_t
       const Material& m = r->MaterialForSlot(i);
       data.color = m.color;
       data.emission = glm::vec4(m.emission, m.smoothness);
-      if (inView && m.transparent()) {
+      if (m.transparent()) {
         const float d = glm::dot(box.center() - view.position, view.forward);
         translucent_.push_back({&gpu, part, m.unlit, data, d});
-      } else if (inView) {
-        AddTo(opaqueIndex_, opaque_, BatchKey(r->mesh->id(), i, m.unlit), &gpu, part, m.unlit, data);
+        continue;
       }
-      if (casts && !m.transparent()) AddTo(casterIndex_, casters_, BatchKey(r->mesh->id(), i, false), &gpu, part, false, data);
+      AddTo(opaqueIndex_, opaque_, BatchKey(r->mesh->id(), i, m.unlit), &gpu, part, m.unlit, data);
+      receivers = any ? Bounds{glm::min(receivers.min, box.min), glm::max(receivers.max, box.max)} : box;
+      any = true;
     }
   }
   std::sort(translucent_.begin(), translucent_.end(),
             [](const Translucent& a, const Translucent& b) { return a.distance > b.distance; });
+  // Near instances first, so the depth test spares the shading of what they hide.
+  const glm::vec3 eye = view.position;
+  for (Batch& b : opaque_)
+    std::sort(b.instances.begin(), b.instances.end(), [&](const InstanceData& x, const InstanceData& y) {
+      return glm::distance2(glm::vec3(x.model[3]), eye) < glm::distance2(glm::vec3(y.model[3]), eye);
+    });
+  return any;
+}
+
+void MeshPass::CollectCasters(const ShadowMap& shadow, uint64_t frame) {
+  casterIndex_.clear();
+  casters_.clear();
+  if (shadow.active())
+    for (const Drawable& d : drawable_) {
+      MeshRenderer* r = d.renderer;
+      if (!r->castShadows || !shadow.frustum().Intersects(d.bounds)) continue;
+      GpuMesh& gpu = meshes_.Get(r->mesh, frame);
+      InstanceData data;
+      data.model = r->transform()->localToWorldMatrix();
+      for (int i = 0; i < r->mesh->subMeshCount(); ++i) {
+        const SubMesh part = r->mesh->GetSubMesh(i);
+        if (part.indexCount > 0 && !r->MaterialForSlot(i).transparent())
+          AddTo(casterIndex_, casters_, BatchKey(r->mesh->id(), i, false), &gpu, part, false, data);
+      }
+    }
   Upload();
 }
 
@@ -104,8 +134,9 @@ void MeshPass::Upload() {
   instancesDrawn_ = 0;
 }
 
-void MeshPass::DrawBatch(GpuMesh* mesh, const SubMesh& part, size_t offset, size_t count) {
-  glBindVertexArray(mesh->vao);
+void MeshPass::DrawBatch(GpuMesh* mesh, const SubMesh& part, size_t offset, size_t count, bool depthOnly) {
+  if (depthOnly) GpuMeshCache::PrepareDepth(*mesh);
+  glBindVertexArray(depthOnly && mesh->depthVao ? mesh->depthVao : mesh->vao);
   GpuMeshCache::BindInstances(instanceBuffer_, offset);
   glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
                           reinterpret_cast<void*>(static_cast<size_t>(part.firstIndex) * sizeof(uint32_t)),
@@ -118,47 +149,50 @@ void MeshPass::DrawShadowCasters(const ShadowMap& shadow) {
   if (casters_.empty()) return;
   depth_.Use();
   depth_.Set("uViewProj", shadow.lightViewProj());
-  // Both faces cast: open meshes (planes) and thin parts still throw a shadow.
-  glDisable(GL_CULL_FACE);
-  for (const Batch& b : casters_) DrawBatch(b.mesh, b.part, b.bufferOffset, b.instances.size());
-  glEnable(GL_CULL_FACE);
+  // Only the faces turned away from the sun go into the map: half the triangles, and the
+  // lit faces never compare against themselves (no shadow acne). Open meshes such as
+  // planes therefore cast nothing, which suits floors.
+  glCullFace(GL_FRONT);
+  for (const Batch& b : casters_) DrawBatch(b.mesh, b.part, b.bufferOffset, b.instances.size(), true);
+  glCullFace(GL_BACK);
 }
 
-void MeshPass::SetLighting(const RenderView& view, const RenderSettings& s, const ShadowMap& shadow) {
-  lit_.Use();
-  lit_.Set("uViewProj", view.viewProj);
-  SetAtmosphereUniforms(lit_, view, s);
-  lit_.Set("uSunTo", -glm::normalize(s.sunDirection));
-  lit_.Set("uSunColor", s.sunColor * s.sunIntensity);
-  lit_.Set("uAmbientSky", s.ambientSkyColor);
-  lit_.Set("uAmbientGround", s.ambientGroundColor);
-  lit_.Set("uShadows", shadow.active() ? 1 : 0);
-  lit_.Set("uShadowMatrix", shadow.shadowMatrix());
-  lit_.Set("uShadowStrength", s.shadowStrength);
-  lit_.Set("uShadowTexel", shadow.texelWorldSize());
-  lit_.Set("uShadowTexelUv", shadow.texelUv());
-  lit_.Set("uShadowMap", 1);
+GlProgram& MeshPass::SetLighting(const RenderView& view, const RenderSettings& s, const ShadowMap& shadow) {
+  GlProgram& p = shadow.active() ? litShadowed_ : lit_;
+  p.Use();
+  p.Set("uViewProj", view.viewProj);
+  SetAtmosphereUniforms(p, view, s);
+  p.Set("uSunTo", -glm::normalize(s.sunDirection));
+  p.Set("uSunColor", s.sunColor * s.sunIntensity);
+  p.Set("uAmbientSky", s.ambientSkyColor);
+  p.Set("uAmbientGround", s.ambientGroundColor);
+  p.Set("uShadowMatrix", shadow.shadowMatrix());
+  p.Set("uShadowStrength", shadow.active() ? s.shadowStrength : 0.0f);
+  p.Set("uShadowTexel", shadow.texelWorldSize());
+  p.Set("uShadowTexelUv", shadow.texelUv());
+  p.Set("uShadowMap", 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadow.texture());
   glActiveTexture(GL_TEXTURE0);
+  return p;
 }
 
 void MeshPass::DrawOpaque(const RenderView& view, const RenderSettings& s, const ShadowMap& shadow) {
-  SetLighting(view, s, shadow);
+  GlProgram& p = SetLighting(view, s, shadow);
   for (const Batch& b : opaque_) {
-    lit_.Set("uUnlit", b.unlit ? 1 : 0);
+    p.Set("uUnlit", b.unlit ? 1 : 0);
     DrawBatch(b.mesh, b.part, b.bufferOffset, b.instances.size());
   }
 }
 
 void MeshPass::DrawTransparent(const RenderView& view, const RenderSettings& s, const ShadowMap& shadow) {
   if (translucent_.empty()) return;
-  SetLighting(view, s, shadow);
+  GlProgram& p = SetLighting(view, s, shadow);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   for (const Translucent& t : translucent_) {
-    lit_.Set("uUnlit", t.unlit ? 1 : 0);
+    p.Set("uUnlit", t.unlit ? 1 : 0);
     DrawBatch(t.mesh, t.part, t.bufferOffset, 1);
   }
   glDepthMask(GL_TRUE);

@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class MeshRenderer;
 class ShadowMap;
 
 // Draws every visible MeshRenderer: same mesh parts are drawn in one instanced call
@@ -23,9 +24,12 @@ class MeshPass {
   ~MeshPass();
 
   bool Init(std::string& error);
-  // Sorts this frame's renderers into batches: those in view, and the shadow casters in
-  // the sun's box (when `shadow` is active).
-  void Collect(const RenderView& view, const ShadowMap& shadow, uint64_t frame);
+  // Sorts this frame's renderers in view into batches; `receivers` becomes the world box of
+  // the opaque ones (false when there is none).
+  bool CollectInView(const RenderView& view, uint64_t frame, Bounds& receivers);
+  // Then the shadow casters in the sun's box (none when `shadow` is inactive), and uploads
+  // the frame's instances.
+  void CollectCasters(const ShadowMap& shadow, uint64_t frame);
   void DrawShadowCasters(const ShadowMap& shadow);
   void DrawOpaque(const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
   void DrawTransparent(const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
@@ -50,13 +54,19 @@ class MeshPass {
     float distance;
     size_t bufferOffset = 0;
   };
+  struct Drawable {
+    MeshRenderer* renderer;
+    Bounds bounds;
+  };
   void AddTo(std::unordered_map<uint64_t, size_t>& index, std::vector<Batch>& batches, uint64_t key, GpuMesh* mesh,
              const SubMesh& part, bool unlit, const InstanceData& data);
   void Upload();
-  void SetLighting(const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
-  void DrawBatch(GpuMesh* mesh, const SubMesh& part, size_t offset, size_t count);
+  // Binds the lit program (the shadowed one when the map is active) with its uniforms.
+  GlProgram& SetLighting(const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
+  void DrawBatch(GpuMesh* mesh, const SubMesh& part, size_t offset, size_t count, bool depthOnly = false);
 
-  GlProgram lit_;
+  GlProgram lit_;          // without shadows
+  GlProgram litShadowed_;  // with the sun's shadow map
   GlProgram depth_;
   GpuMeshCache meshes_;
   GLuint instanceBuffer_ = 0;
@@ -65,6 +75,7 @@ class MeshPass {
   std::unordered_map<uint64_t, size_t> opaqueIndex_, casterIndex_;
   std::vector<Batch> opaque_, casters_;
   std::vector<Translucent> translucent_;
+  std::vector<Drawable> drawable_;  // every renderer to draw this frame, in view or not
   int drawCalls_ = 0;
   int instancesDrawn_ = 0;
 };

@@ -6,9 +6,9 @@
 namespace engine {
 
 glm::vec3 RenderSettings::SkyColor(float y) const {
-  y = std::clamp(y, -1.0f, 1.0f);
-  if (y >= 0) return glm::mix(skyHorizonColor, skyTopColor, std::pow(y, 0.6f));
-  return glm::mix(skyHorizonColor, skyBottomColor, std::pow(-y, 0.5f));
+  // Eases from the horizon colour into the top or bottom one.
+  const float a = std::min(std::abs(y), 1.0f);
+  return glm::mix(skyHorizonColor, y >= 0 ? skyTopColor : skyBottomColor, a * (2 - a));
 }
 
 RenderSettings& RenderSettings::Current() {

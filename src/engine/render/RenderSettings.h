@@ -14,7 +14,7 @@ struct RenderSettings {
   glm::vec3 skyBottomColor{0.52f, 0.70f, 0.86f};
 
   // The sun: the direction its light travels (pointing down into the scene).
-  glm::vec3 sunDirection{-0.35f, -0.85f, 0.4f};
+  glm::vec3 sunDirection{-0.5f, -0.75f, 0.3f};
   glm::vec3 sunColor{1.0f, 0.96f, 0.88f};
   float sunIntensity = 0.8f;
   // Hemisphere light: what faces up gets the sky part, what faces down the ground part.
@@ -29,7 +29,9 @@ struct RenderSettings {
   // Sun shadows: drawn within this distance of the camera; 0 turns them off.
   float shadowDistance = 60.0f;
   float shadowStrength = 0.6f;  // 1: shadowed parts get no sun at all
-  int shadowMapSize = 2048;
+  // Texels per side; the map covers only what is in view. 512 gives soft shadows cheaply
+  // on a software rasteriser; 2048 is crisp on any GPU.
+  int shadowMapSize = 512;
 
   // The sky's colour along a view direction with the given y (-1 down .. 1 up); the sky
   // shader computes the same.

@@ -7,6 +7,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/GlTextures.h"
 #include "engine/render/MeshPass.h"
+#include "engine/render/ParticlePass.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShadowMap.h"
 #include "engine/render/SkyPass.h"
@@ -26,6 +27,7 @@ struct Renderer::Passes {
   MeshPass meshes;
   SkyPass sky;
   WaterPass water;
+  ParticlePass particles;
   TextPass text;
   UiPass ui;
 };
@@ -40,7 +42,7 @@ Renderer* Renderer::Current() { return current; }
 
 bool Renderer::Init(std::string& error) {
   if (!FontLibrary::Load(error)) return false;
-  return passes_->meshes.Init(error) && passes_->sky.Init(error) && passes_->water.Init(error) &&
+  return passes_->meshes.Init(error) && passes_->sky.Init(error) && passes_->water.Init(error) && passes_->particles.Init(error) &&
          passes_->text.Init(error) && passes_->ui.Init(error);
 }
 
@@ -59,7 +61,7 @@ RenderView Renderer::MakeView(const Camera& camera, int width, int height, float
   v.forward = r[2];
   v.nearClip = camera.nearClipPlane;
   v.farClip = camera.farClipPlane;
-  v.fieldOfView = camera.fieldOfView;
+  v.fieldOfView = camera.activeFieldOfView();
   v.orthographic = camera.orthographic;
   v.orthographicSize = camera.orthographicSize;
   v.time = time;
@@ -85,31 +87,42 @@ void Renderer::Render(int width, int height) {
   // mirrors that on screen, so front faces appear clockwise.
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
+  const Camera* camera = Camera::main();
+  // With a camera the sky paints every pixel first, so only depth needs clearing.
   const glm::vec3 clear = settings.skyHorizonColor;
   glClearColor(clear.r, clear.g, clear.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(camera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  if (const Camera* camera = Camera::main()) {
+  if (camera) {
     stats_.hadCamera = true;
     view_ = MakeView(*camera, width, height, Time::time);
-    p.shadow.Fit(view_, settings);
-    p.meshes.Collect(view_, p.shadow, frame_);
+    Bounds receivers;
+    const bool anyOpaque = p.meshes.CollectInView(view_, frame_, receivers);
+    if (!anyOpaque || !p.shadow.Fit(view_, settings, &receivers)) p.shadow.Disable();
+    p.meshes.CollectCasters(p.shadow, frame_);
     if (p.shadow.active()) {
       p.shadow.Begin();
       p.meshes.DrawShadowCasters(p.shadow);
       p.shadow.End(static_cast<GLuint>(screenFramebuffer), width, height);
     }
-    p.meshes.DrawOpaque(view_, settings, p.shadow);
     p.sky.Draw(view_, settings);
+    // CPU work while the GPU draws the shadow map: the opaque pass waits for it.
+    p.particles.Prepare(view_);
+    p.text.Prepare(view_);
+    if (drawList_) p.ui.Prepare(*drawList_);
+    p.meshes.DrawOpaque(view_, settings, p.shadow);
     p.water.Draw(view_, settings, frame_);
     p.meshes.DrawTransparent(view_, settings, p.shadow);
+    p.particles.Draw(view_, settings);
     p.text.Draw(view_, settings, p.textures);
     stats_.meshInstances = p.meshes.instancesDrawn();
-    stats_.drawCalls = p.meshes.drawCalls() + p.water.drawCalls() + p.text.drawCalls() + 1;
+    stats_.particles = p.particles.particlesDrawn();
+    stats_.drawCalls = p.meshes.drawCalls() + p.water.drawCalls() + p.particles.drawCalls() + p.text.drawCalls() + 1;
     if (frame_ % 300 == 0) p.meshes.Purge(frame_);
   }
   if (drawList_) {
-    p.ui.Draw(*drawList_, width, height, p.textures);
+    if (!camera) p.ui.Prepare(*drawList_);
+    p.ui.Draw(width, height, p.textures);
     stats_.drawCalls += p.ui.drawCalls();
   }
   glBindVertexArray(0);

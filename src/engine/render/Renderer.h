@@ -13,11 +13,12 @@ class Camera;
 struct RenderStats {
   int drawCalls = 0;
   int meshInstances = 0;  // mesh parts drawn (shadow casters included)
+  int particles = 0;
   bool hadCamera = false;
 };
 
-// The forward renderer: the main camera's view of every visible MeshRenderer, WaterSurface
-// and TextLabel (with sky, sun, shadows and fog from RenderSettings), then the UI's
+// The forward renderer: the main camera's view of every visible MeshRenderer, WaterSurface,
+// ParticleSystem and TextLabel (with sky, sun, shadows and fog from RenderSettings), then the UI's
 // DrawList2D over it. Needs a current OpenGL 3.3 context; nothing here runs headless (no
 // backend, no renderer). The window backend owns one, points it at the UI canvas's draw
 // list and calls Render in LoopPhase::Render at kLoopOrder.

@@ -1,5 +1,8 @@
 #include "engine/render/Shaders.h"
 
+// The renderer runs well on a software rasteriser: per-pixel work is what costs there, so
+// lighting, fog and reflections are computed per vertex (exact for the flat faces of the
+// low-poly scene) and fragments only blend what the vertices hand them.
 namespace engine::shaders {
 
 const char* const kAtmosphere = R"(
@@ -9,24 +12,26 @@ uniform vec3 uSkyBottom;
 uniform vec3 uCameraPos;
 uniform vec2 uFog;  // start, end; end <= start: no fog
 
-// Keep in step with RenderSettings::SkyColor.
+// Keep in step with RenderSettings::SkyColor. Branch-free: a software rasteriser runs
+// both sides of a branch anyway.
 vec3 SkyColor(float y) {
-  y = clamp(y, -1.0, 1.0);
-  if (y >= 0.0) return mix(uSkyHorizon, uSkyTop, pow(y, 0.6));
-  return mix(uSkyHorizon, uSkyBottom, pow(-y, 0.5));
+  float a = min(abs(y), 1.0);
+  return mix(uSkyHorizon, y >= 0.0 ? uSkyTop : uSkyBottom, a * (2.0 - a));
 }
 
-vec3 ApplyFog(vec3 color, vec3 worldPos) {
-  if (uFog.y <= uFog.x) return color;
+// The fog's colour (the sky behind the point) and its amount at a world point.
+vec4 FogAt(vec3 worldPos) {
   vec3 toPoint = worldPos - uCameraPos;
   float d = length(toPoint);
-  float f = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-  return mix(color, SkyColor(toPoint.y / max(d, 1e-4)), f * f * (3.0 - 2.0 * f));
+  float f = uFog.y > uFog.x ? clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) : 0.0;
+  return vec4(SkyColor(toPoint.y / max(d, 1e-4)), f * f * (3.0 - 2.0 * f));
 }
 )";
 
 // Instanced lit meshes. Per instance: the model matrix, the colour, emission + smoothness.
-const char* const kMeshVertex = R"(#version 330 core
+// The vertex hands over its colour in full sun and in the sun's shadow; the fragment picks
+// between them by the shadow map.
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 3) in vec4 iModel0;
@@ -36,73 +41,75 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vEmission;
-void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
-  vColor = iColor;
-  vEmission = iEmission;
-  gl_Position = uViewProj * world;
-}
-)";
-
-const char* const kMeshFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vEmission;
 uniform vec3 uSunTo;        // unit vector toward the sun
 uniform vec3 uSunColor;     // colour times intensity
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform int uUnlit;
-uniform int uShadows;
 uniform mat4 uShadowMatrix;
 uniform float uShadowStrength;
-uniform float uShadowTexel;    // world size of a shadow map texel
-uniform float uShadowTexelUv;  // 1 / shadow map size
-uniform sampler2DShadow uShadowMap;
-out vec4 fragColor;
-
-float SunVisibility(vec3 n) {
-  if (uShadows == 0) return 1.0;
-  // Offset along the normal so that lit faces do not shadow themselves.
-  vec4 p = uShadowMatrix * vec4(vWorld + n * (uShadowTexel * 1.5), 1.0);
-  vec3 s = p.xyz / p.w;
-  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-  // Two bilinear comparisons (four texels each) give a soft edge for the price of two.
-  vec2 o = vec2(uShadowTexelUv * 0.75, -uShadowTexelUv * 0.25);
-  float lit = texture(uShadowMap, vec3(s.xy + o, s.z)) + texture(uShadowMap, vec3(s.xy - o, s.z));
-  return mix(1.0 - uShadowStrength, 1.0, lit * 0.5);
-}
-
+uniform float uShadowTexel;  // world size of a shadow map texel
+out vec3 vLit;        // fogged colour in full sun
+out vec3 vShade;      // fogged colour in the sun's shadow
+out vec3 vShadowPos;
+out float vAlpha;
 void main() {
-  vec3 base = vColor.rgb * vColor.rgb;  // sRGB -> about linear
-  vec3 color;
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  // Rotation times scale: dividing by each axis' squared scale turns the normal as the
+  // inverse transpose would, without inverting a matrix per vertex.
+  mat3 m = mat3(model);
+  vec3 n = normalize(m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]))));
   if (uUnlit != 0) {
-    color = vColor.rgb;
+    vLit = iColor.rgb;
+    vShade = iColor.rgb;
   } else {
-    vec3 n = normalize(vNormal);
+    vec3 base = iColor.rgb * iColor.rgb;  // sRGB -> about linear
     float ndl = max(dot(n, uSunTo), 0.0);
-    float sun = ndl > 0.0 ? ndl * SunVisibility(n) : 0.0;
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 lit = base * (ambient * ambient + uSunColor * sun);
-    float smoothness = vEmission.a;
-    if (smoothness > 0.0) {
-      vec3 v = normalize(uCameraPos - vWorld);
-      vec3 h = normalize(v + uSunTo);
-      float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.5;
-      lit += uSunColor * spec * sun;
+    ambient *= ambient;
+    vec3 sun = uSunColor * ndl;
+    vec3 spec = vec3(0.0);
+    float smoothness = iEmission.a;
+    if (smoothness > 0.0 && ndl > 0.0) {
+      // A highlight shaped like pow(n.h, k) near its peak, from a few multiplies.
+      vec3 h = normalize(normalize(uCameraPos - world.xyz) + uSunTo);
+      float k = mix(8.0, 96.0, smoothness) * 0.25;
+      float lobe = max(1.0 - (1.0 - max(dot(n, h), 0.0)) * k, 0.0);
+      lobe *= lobe;
+      spec = uSunColor * (lobe * lobe * smoothness * 0.5);
     }
-    color = sqrt(lit);
+    vLit = sqrt(base * (ambient + sun) + spec);
+    vShade = sqrt(base * (ambient + sun * (1.0 - uShadowStrength)));
   }
-  color += vEmission.rgb;
-  fragColor = vec4(ApplyFog(color, vWorld), vColor.a);
+  // Fog blends linearly, so fogging both ends here equals fogging their blend later.
+  vec4 fog = FogAt(world.xyz);
+  vLit = mix(vLit + iEmission.rgb, fog.rgb, fog.a);
+  vShade = mix(vShade + iEmission.rgb, fog.rgb, fog.a);
+  // Offset along the normal so that lit faces do not shadow themselves.
+  vShadowPos = (uShadowMatrix * vec4(world.xyz + n * (uShadowTexel * 1.5), 1.0)).xyz;
+  vAlpha = iColor.a;
+  gl_Position = uViewProj * world;
+}
+)";
+
+// Built twice: with SHADOWS defined it reads the sun's shadow map. A software rasteriser
+// would sample the map behind a uniform branch too, so the variants are separate programs.
+const char* const kMeshFragment = R"(
+in vec3 vLit;
+in vec3 vShade;
+in vec3 vShadowPos;
+in float vAlpha;
+uniform sampler2DShadow uShadowMap;  // outside the map it reads as lit (border depth 1)
+out vec4 fragColor;
+void main() {
+#ifdef SHADOWS
+  // One bilinear comparison: four texels blended, a soft edge for the price of one read.
+  vec3 color = mix(vShade, vLit, texture(uShadowMap, vShadowPos));
+#else
+  vec3 color = vLit;
+#endif
+  fragColor = vec4(color, vAlpha);
 }
 )";
 
@@ -122,43 +129,62 @@ const char* const kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-// A triangle over the whole screen at the far plane; the direction of each pixel's view
-// ray picks the gradient colour.
-const char* const kSkyVertex = R"(#version 330 core
+// A grid over the whole screen at the far plane (aGrid: -1..1). The gradient is computed
+// at the grid's vertices, which is smooth enough for it; only the small bright sun is
+// worked out per pixel, and only near it.
+const char* const kSkyVertex = R"(
+layout(location = 0) in vec2 aGrid;
 uniform mat4 uInverseViewProj;  // rotation-only view
 out vec3 vDirection;
+out vec3 vColor;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
+  vec4 far = uInverseViewProj * vec4(aGrid, 1.0, 1.0);
   vDirection = far.xyz / far.w;
-  gl_Position = vec4(p, 1.0, 1.0);
+  vColor = SkyColor(normalize(vDirection).y);
+  gl_Position = vec4(aGrid, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
 in vec3 vDirection;
+in vec3 vColor;
 uniform vec3 uSunTo;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-  vec3 d = normalize(vDirection);
-  vec3 color = SkyColor(d.y);
-  float glow = max(dot(d, uSunTo), 0.0);
-  color += uSunColor * (pow(glow, 600.0) * 0.8 + pow(glow, 12.0) * 0.12);
+  vec3 color = vColor;
+#ifdef SUN
+  // The sun's disc and glow by repeated squaring (cheaper than pow per pixel).
+  float g = max(dot(normalize(vDirection), uSunTo), 0.0);
+  float g4 = g * g;
+  g4 *= g4;
+  float g16 = g4 * g4;
+  g16 *= g16;
+  float g512 = g16 * g16;
+  g512 *= g512;
+  g512 *= g512;
+  g512 *= g512;
+  g512 *= g512;
+  color += uSunColor * (g512 * 0.8 + g16 * 0.1);
+#endif
   fragColor = vec4(color, 1.0);
 }
 )";
 
 // A grid in the object's x-z plane (-0.5..0.5) scaled to the water's size. Keep the waves in
 // step with WaterSurface::WaveOffset.
-const char* const kWaterVertex = R"(#version 330 core
+const char* const kWaterVertex = R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uViewProj;
 uniform mat4 uModel;       // position and rotation of the water object
 uniform vec2 uSize;
 uniform vec4 uWave;        // height, k = 2 pi / length, phase = time * speed * k, unused
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec4 uColor;
+uniform vec3 uDeepColor;
+uniform vec3 uSunTo;
+uniform vec3 uSunColor;
+out vec4 vColor;
+out vec4 vFog;
 out float vCrest;
 void main() {
   vec2 xz = aPosition.xz * uSize;
@@ -170,41 +196,41 @@ void main() {
   float y = h * (0.6 * sin(a0) + 0.28 * sin(a1) + 0.12 * sin(a2));
   vec2 slope = h * k * (0.6 * cos(a0) * d0 + 0.28 * cos(a1) * d1 + 0.12 * cos(a2) * d2);
   vec4 world = uModel * vec4(xz.x, y, xz.y, 1.0);
-  vWorld = world.xyz;
-  vNormal = mat3(uModel) * normalize(vec3(-slope.x, 1.0, -slope.y));
+  vec3 n = normalize(mat3(uModel) * vec3(-slope.x, 1.0, -slope.y));
+  vec3 v = normalize(uCameraPos - world.xyz);
+  float facing = clamp(dot(n, v), 0.0, 1.0);
+  float f = 1.0 - facing;
+  f *= f;
+  float fresnel = f * f;
+  vec3 body = mix(uColor.rgb, uDeepColor, facing * 0.55) * (0.75 + 0.25 * max(dot(n, uSunTo), 0.0));
+  vec3 color = mix(body, SkyColor(reflect(-v, n).y), fresnel * 0.7);
+  float spec = max(dot(reflect(-uSunTo, n), v), 0.0);
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;
+  spec *= spec;  // ^16
+  color += uSunColor * spec * 0.45;
+  vColor = vec4(color, mix(uColor.a, 1.0, fresnel));
+  vFog = FogAt(world.xyz);
   vCrest = h > 0.0 ? y / h : 0.0;
   gl_Position = uViewProj * world;
 }
 )";
 
-const char* const kWaterFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
+const char* const kWaterFragment = R"(#version 330 core
+in vec4 vColor;
+in vec4 vFog;
 in float vCrest;
-uniform vec4 uColor;
-uniform vec3 uDeepColor;
-uniform vec3 uSunTo;
-uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  vec3 v = normalize(uCameraPos - vWorld);
-  float facing = clamp(dot(n, v), 0.0, 1.0);
-  float fresnel = pow(1.0 - facing, 4.0);
-  vec3 body = mix(uColor.rgb, uDeepColor, facing * 0.55);
-  body *= 0.75 + 0.25 * max(dot(n, uSunTo), 0.0);
-  vec3 sky = SkyColor(reflect(-v, n).y);
-  vec3 color = mix(body, sky, fresnel * 0.7);
-  float spec = pow(max(dot(reflect(-uSunTo, n), v), 0.0), 80.0);
-  color += uSunColor * spec * 0.6;
-  color = mix(color, vec3(1.0), smoothstep(0.55, 1.0, vCrest) * 0.25);
-  float alpha = mix(uColor.a, 1.0, fresnel);
-  fragColor = vec4(ApplyFog(color, vWorld), alpha);
+  float foam = clamp((vCrest - 0.6) * 2.5, 0.0, 1.0) * 0.22;
+  vec3 color = mix(vColor.rgb, vec3(1.0), foam);
+  fragColor = vec4(mix(color, vFog.rgb, vFog.a), vColor.a);
 }
 )";
 
 // Camera-facing quads. Per instance: centre + size, colour, rotation.
-const char* const kBillboardVertex = R"(#version 330 core
+const char* const kBillboardVertex = R"(
 layout(location = 0) in vec2 aCorner;     // -0.5..0.5
 layout(location = 3) in vec4 iCenterSize; // world centre, size
 layout(location = 4) in vec4 iColor;
@@ -214,34 +240,31 @@ uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
 out vec2 vCorner;
 out vec4 vColor;
-out vec3 vWorld;
 void main() {
   float c = cos(iRotation), s = sin(iRotation);
   vec2 p = vec2(c * aCorner.x - s * aCorner.y, s * aCorner.x + c * aCorner.y) * iCenterSize.w;
   vec3 world = iCenterSize.xyz + uCameraRight * p.x + uCameraUp * p.y;
+  vec4 fog = FogAt(world);
   vCorner = aCorner * 2.0;
-  vColor = iColor;
-  vWorld = world;
+  vColor = vec4(mix(iColor.rgb, fog.rgb, fog.a), iColor.a);
   gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
-const char* const kBillboardFragment = R"(
+const char* const kBillboardFragment = R"(#version 330 core
 in vec2 vCorner;
 in vec4 vColor;
-in vec3 vWorld;
 out vec4 fragColor;
 void main() {
   // A soft round puff.
-  float r = dot(vCorner, vCorner);
-  float a = vColor.a * clamp((1.0 - r) * 2.5, 0.0, 1.0);
+  float a = vColor.a * smoothstep(1.0, 0.15, dot(vCorner, vCorner));
   if (a <= 0.003) discard;
-  fragColor = vec4(ApplyFog(vColor.rgb, vWorld), a);
+  fragColor = vec4(vColor.rgb, a);
 }
 )";
 
 // Signed-distance-field text in the world: positions are final world points.
-const char* const kTextVertex = R"(#version 330 core
+const char* const kTextVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -250,21 +273,19 @@ uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vOutline;
-out vec3 vWorld;
 void main() {
+  vec4 fog = FogAt(aPosition);
   vUv = aUv;
-  vColor = aColor;
-  vOutline = aOutline;
-  vWorld = aPosition;
+  vColor = vec4(mix(aColor.rgb, fog.rgb, fog.a), aColor.a);
+  vOutline = vec4(mix(aOutline.rgb, fog.rgb, fog.a), aOutline.a);
   gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
 
-const char* const kTextFragment = R"(
+const char* const kTextFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vOutline;
-in vec3 vWorld;
 uniform sampler2D uAtlas;
 uniform float uOutlineEdge;
 out vec4 fragColor;
@@ -278,7 +299,7 @@ void main() {
     c = vec4(mix(vOutline.rgb, vColor.rgb, fill), mix(vOutline.a * outer, vColor.a, fill));
   }
   if (c.a <= 0.003) discard;
-  fragColor = vec4(ApplyFog(c.rgb, vWorld), c.a);
+  fragColor = c;
 }
 )";
 
@@ -323,24 +344,18 @@ float RoundedRectDistance(vec2 p, vec2 halfSize, float r) {
 }
 
 void main() {
+  // One texture read serves sprites (colour) and text (distance); plain rects ignore it.
   int mode = int(vParams.y + 0.5);
-  vec4 c = vColor;
-  if (mode == 1) {
-    c *= texture(uTexture, vUv);
-  } else if (mode == 2) {
-    float d = texture(uTexture, vUv).r;
-    float w = max(fwidth(d) * 0.6, 1e-3);
-    float fill = smoothstep(0.5 - w, 0.5 + w, d);
-    c.a *= fill;
-    if (vOutline.a > 0.0) {
-      float outer = smoothstep(uOutlineEdge - w, uOutlineEdge + w, d);
-      c = vec4(mix(vOutline.rgb, vColor.rgb, fill), mix(vOutline.a * outer, vColor.a, fill));
-    }
-  }
-  if (mode != 2) {
-    float r = min(vParams.x, min(vShape.z, vShape.w));
-    c.a *= clamp(0.5 - RoundedRectDistance(vShape.xy, vShape.zw, r), 0.0, 1.0);
-  }
+  vec4 t = texture(uTexture, vUv);
+  float d = t.r;
+  float w = max(fwidth(d) * 0.6, 1e-3);
+  float fill = smoothstep(0.5 - w, 0.5 + w, d);
+  float outer = smoothstep(uOutlineEdge - w, uOutlineEdge + w, d);
+  vec4 text = vOutline.a > 0.0 ? vec4(mix(vOutline.rgb, vColor.rgb, fill), mix(vOutline.a * outer, vColor.a, fill))
+                               : vec4(vColor.rgb, vColor.a * fill);
+  float r = min(vParams.x, min(vShape.z, vShape.w));
+  float coverage = clamp(0.5 - RoundedRectDistance(vShape.xy, vShape.zw, r), 0.0, 1.0);
+  vec4 c = mode == 2 ? text : vec4(vColor.rgb, vColor.a * coverage) * (mode == 1 ? t : vec4(1.0));
   if (vParams.z > 0.5) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
   if (c.a <= 0.002) discard;
   fragColor = c;
@@ -350,5 +365,10 @@ void main() {
 std::string WithAtmosphere(const char* body) {
   return std::string("#version 330 core\n") + kAtmosphere + body;
 }
+
+std::string WithDefines(const char* defines, const char* body) {
+  return std::string("#version 330 core\n") + defines + body;
+}
+
 
 }  // namespace engine::shaders

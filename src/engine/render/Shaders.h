@@ -24,5 +24,7 @@ extern const char* const kUiFragment;
 
 // "#version 330 core" + the atmosphere functions + `body`.
 std::string WithAtmosphere(const char* body);
+// "#version 330 core" + `defines` (lines of #define) + `body`.
+std::string WithDefines(const char* defines, const char* body);
 
 }  // namespace engine::shaders

@@ -16,13 +16,15 @@ class ShadowMap {
   ShadowMap& operator=(const ShadowMap&) = delete;
   ~ShadowMap();
 
-  // Places the sun's box around the camera's view up to the shadow distance; false when
-  // shadows are off. Allocates or resizes the depth texture as needed.
-  bool Fit(const RenderView& view, const RenderSettings& settings);
+  // Places the sun's box around the camera's view up to the shadow distance, cut down to
+  // `receivers` (the world box of what is drawn in view) when given; false when shadows are
+  // off or nothing in view can take one. Allocates or resizes the depth texture as needed.
+  bool Fit(const RenderView& view, const RenderSettings& settings, const Bounds* receivers = nullptr);
   // Binds the depth target (clears it); End restores the screen's framebuffer.
   void Begin();
   void End(GLuint screenFramebuffer, int width, int height);
 
+  void Disable() { active_ = false; }
   bool active() const { return active_; }
   const glm::mat4& lightViewProj() const { return lightViewProj_; }
   // World -> shadow map texture coordinates and depth (0..1).

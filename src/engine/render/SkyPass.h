@@ -7,8 +7,8 @@
 
 namespace engine {
 
-// The sky gradient with the sun's glow, drawn behind everything (only where nothing else
-// was drawn, so its cost falls with the scene's coverage).
+// The sky gradient with the sun's glow: the background, drawn first over the whole picture
+// (on a software rasteriser that is cheaper than clearing and then testing depth for it).
 class SkyPass {
  public:
   SkyPass() = default;
@@ -19,8 +19,11 @@ class SkyPass {
   void Draw(const RenderView& view, const RenderSettings& settings);
 
  private:
-  GlProgram program_;
-  GLuint vao_ = 0;
+  GlProgram plain_;    // gradient only
+  GlProgram withSun_;  // gradient and the sun, when the sun is in view
+  GLuint vao_ = 0, grid_ = 0;
+  GLsizei indexCount_ = 0;
+  GLuint indices_ = 0;
 };
 
 }  // namespace engine

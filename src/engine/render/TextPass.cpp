@@ -17,7 +17,7 @@ TextPass::~TextPass() {
 }
 
 bool TextPass::Init(std::string& error) {
-  if (!program_.Build("text", shaders::kTextVertex, shaders::WithAtmosphere(shaders::kTextFragment).c_str(), error))
+  if (!program_.Build("text", shaders::WithAtmosphere(shaders::kTextVertex).c_str(), shaders::kTextFragment, error))
     return false;
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &buffer_);
@@ -36,8 +36,9 @@ bool TextPass::Init(std::string& error) {
   return true;
 }
 
-void TextPass::Draw(const RenderView& v, const RenderSettings& s, GlTextures& textures) {
-  drawCalls_ = 0;
+void TextPass::Prepare(const RenderView& v) {
+  vertices_.clear();
+  runs_.clear();
   struct Item {
     TextLabel* label;
     float distance;
@@ -50,33 +51,14 @@ void TextPass::Draw(const RenderView& v, const RenderSettings& s, GlTextures& te
     if (d < v.nearClip || d > v.farClip) continue;
     items.push_back({l, d});
   }
-  if (items.empty()) return;
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
-
-  program_.Use();
-  program_.Set("uViewProj", v.viewProj);
-  program_.Set("uAtlas", 0);
-  program_.Set("uOutlineEdge", kTextOutlineEdge);
-  SetAtmosphereUniforms(program_, v, s);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-
-  // Consecutive labels of the same face and depth mode go in one draw.
-  Font* runFont = nullptr;
-  bool runDepth = true;
-  vertices_.clear();
   for (const Item& it : items) {
     TextLabel& l = *it.label;
     Font* font = FontLibrary::Get(l.bold);
     if (!font) continue;
-    if ((font != runFont || l.depthTest != runDepth) && !vertices_.empty()) {
-      DrawRun(runFont, vertices_, runDepth, textures);
-      vertices_.clear();
-    }
-    runFont = font;
-    runDepth = l.depthTest;
+    // Consecutive labels of the same face and depth mode go in one draw.
+    if (runs_.empty() || runs_.back().font != font || runs_.back().depthTest != l.depthTest)
+      runs_.push_back({font, l.depthTest, vertices_.size(), 0});
     const Font::Layout layout = font->LayoutText(l.text, Font::kAtlasEm, l.alignment);
     const float unit = l.fontSize / font->LineHeight(Font::kAtlasEm);  // atlas pixels -> local units
     const Transform* t = l.transform();
@@ -101,27 +83,41 @@ void TextPass::Draw(const RenderView& v, const RenderSettings& s, GlTextures& te
       const Vertex d = corner(q.min.x, q.max.y, q.uvMin.x, q.uvMax.y);
       vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
     }
+    runs_.back().count = vertices_.size() - runs_.back().first;
   }
-  if (!vertices_.empty()) DrawRun(runFont, vertices_, runDepth, textures);
+  if (vertices_.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(Vertex), vertices_.data(), GL_STREAM_DRAW);
+}
+
+void TextPass::Draw(const RenderView& v, const RenderSettings& s, GlTextures& textures) {
+  drawCalls_ = 0;
+  if (vertices_.empty()) return;
+  program_.Use();
+  program_.Set("uViewProj", v.viewProj);
+  program_.Set("uAtlas", 0);
+  program_.Set("uOutlineEdge", kTextOutlineEdge);
+  SetAtmosphereUniforms(program_, v, s);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(vao_);
+  glActiveTexture(GL_TEXTURE0);
+  for (const Run& r : runs_) {
+    if (r.count == 0) continue;
+    glBindTexture(GL_TEXTURE_2D, textures.FontAtlas(*r.font));
+    if (r.depthTest)
+      glEnable(GL_DEPTH_TEST);
+    else
+      glDisable(GL_DEPTH_TEST);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+    ++drawCalls_;
+  }
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-}
-
-void TextPass::DrawRun(Font* font, const std::vector<Vertex>& verts, bool depthTest, GlTextures& textures) {
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, textures.FontAtlas(*font));
-  program_.Use();
-  if (depthTest)
-    glEnable(GL_DEPTH_TEST);
-  else
-    glDisable(GL_DEPTH_TEST);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-  glBufferData(GL_ARRAY_BUFFER, verts.size() * sizeof(Vertex), verts.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
-  ++drawCalls_;
 }
 
 }  // namespace engine

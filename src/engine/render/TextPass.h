@@ -23,6 +23,8 @@ class TextPass {
   TextPass& operator=(const TextPass&) = delete;
   ~TextPass();
   bool Init(std::string& error);
+  // Lays out and uploads the frame's labels (CPU work, done while the GPU is busy).
+  void Prepare(const RenderView& view);
   void Draw(const RenderView& view, const RenderSettings& settings, GlTextures& textures);
   int drawCalls() const { return drawCalls_; }
 
@@ -33,11 +35,16 @@ class TextPass {
     glm::vec4 color;
     glm::vec4 outline;
   };
-  void DrawRun(Font* font, const std::vector<Vertex>& vertices, bool depthTest, GlTextures& textures);
+  struct Run {
+    Font* font;
+    bool depthTest;
+    size_t first, count;
+  };
 
   GlProgram program_;
   GLuint vao_ = 0, buffer_ = 0;
   std::vector<Vertex> vertices_;
+  std::vector<Run> runs_;
   int drawCalls_ = 0;
 };
 

@@ -95,8 +95,7 @@ void UiPass::AddText(const DrawItem2D& item) {
   runs_.back().count = vertices_.size() - runs_.back().first;
 }
 
-void UiPass::Draw(const DrawList2D& list, int width, int height, GlTextures& textures) {
-  drawCalls_ = 0;
+void UiPass::Prepare(const DrawList2D& list) {
   vertices_.clear();
   runs_.clear();
   for (const DrawItem2D& item : list.items) {
@@ -117,7 +116,13 @@ void UiPass::Draw(const DrawList2D& list, int width, int height, GlTextures& tex
     }
   }
   if (vertices_.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(Vertex), vertices_.data(), GL_STREAM_DRAW);
+}
 
+void UiPass::Draw(int width, int height, GlTextures& textures) {
+  drawCalls_ = 0;
+  if (vertices_.empty()) return;
   program_.Use();
   program_.Set("uScreen", glm::vec2(width, height));
   program_.Set("uTexture", 0);
@@ -127,8 +132,6 @@ void UiPass::Draw(const DrawList2D& list, int width, int height, GlTextures& tex
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-  glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(Vertex), vertices_.data(), GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);
   for (const Run& r : runs_) {
     if (r.count == 0) continue;

@@ -19,7 +19,9 @@ class UiPass {
   UiPass& operator=(const UiPass&) = delete;
   ~UiPass();
   bool Init(std::string& error);
-  void Draw(const DrawList2D& list, int width, int height, GlTextures& textures);
+  // Builds and uploads the vertices of the list (CPU work, done while the GPU is busy).
+  void Prepare(const DrawList2D& list);
+  void Draw(int width, int height, GlTextures& textures);
   int drawCalls() const { return drawCalls_; }
 
  private:

@@ -13,7 +13,7 @@
 namespace engine {
 
 bool WaterPass::Init(std::string& error) {
-  return program_.Build("water", shaders::kWaterVertex, shaders::WithAtmosphere(shaders::kWaterFragment).c_str(),
+  return program_.Build("water", shaders::WithAtmosphere(shaders::kWaterVertex).c_str(), shaders::kWaterFragment,
                         error);
 }
 

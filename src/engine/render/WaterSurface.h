@@ -19,10 +19,12 @@ class WaterSurface : public Cloneable<WaterSurface>, public Listed<WaterSurface>
   glm::vec2 size{60, 60};
   glm::vec4 color{0.16f, 0.55f, 0.86f, 0.78f};  // shallow colour; alpha is the opacity
   glm::vec3 deepColor{0.05f, 0.25f, 0.55f};      // seen when looking straight down
-  float waveHeight = 0.12f;   // crest above the rest height, world units
-  float waveLength = 5.0f;    // world units between crests of the main wave
+  float waveHeight = 0.15f;   // crest above the rest height, world units
+  float waveLength = 8.0f;    // world units between crests of the main wave
   float waveSpeed = 1.2f;     // world units per second
-  int resolution = 64;        // grid cells along the longer side (the waves' smoothness)
+  // Grid cells along the longer side: the facets of the low-poly swell. Every cell costs
+  // two triangles per frame; keep a few of them per wave length.
+  int resolution = 32;
 
   // The waves' displacement above the object's height at a local (x, z) and a time; the
   // water shader evaluates the same sum.

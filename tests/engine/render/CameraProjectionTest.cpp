@@ -3,6 +3,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/VirtualCamera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneTestSupport.h"
 
@@ -86,6 +87,21 @@ TEST_F(CameraProjectionTest, ProjectionFollowsTheScreenSize) {
   const glm::vec3 tall = cam->WorldToViewportPoint(p);
   EXPECT_NEAR(wide.y, tall.y, 1e-5f) << "the vertical field of view should not depend on the aspect";
   EXPECT_GT(tall.x, wide.x) << "a narrower screen should put the same point further right";
+}
+
+TEST_F(CameraProjectionTest, BrainOnTheCameraSetsItsPoseAndFieldOfView) {
+  Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 0});
+  cam->gameObject()->AddComponent<engine::CameraBrain>()->defaultBlend = 0;
+  const glm::vec3 p(1, 1, 10);
+  const glm::vec3 wide = cam->WorldToScreenPoint(p);
+  GameObject* shot = GameObject::Create("close-up");
+  shot->transform()->SetPosition({0, 0, -2});
+  shot->AddComponent<engine::VirtualCamera>()->fieldOfView = 30;
+  Frames(1);
+  EXPECT_FLOAT_EQ(cam->activeFieldOfView(), 30) << "the brain's field of view should be the camera's";
+  const glm::vec3 narrow = cam->WorldToScreenPoint(p);
+  EXPECT_GT(narrow.x - 400, (wide.x - 400) * 1.5f) << "a narrower view should push the point away from the centre";
+  EXPECT_NEAR(narrow.z, 12, 1e-3f) << "the projection should use the pose the brain wrote";
 }
 
 TEST_F(CameraProjectionTest, MainCameraIsTheTaggedActiveOne) {

@@ -5,6 +5,7 @@
 #include "RenderTestSupport.h"
 #include "engine/core/MathUtil.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/WaterSurface.h"
@@ -215,6 +216,37 @@ TEST_F(RenderPictureTest, UiRectsSpritesAndTextAreDrawnOverTheScene) {
   EXPECT_GT(dark, white) << "the text should not fill its whole panel";
 }
 
+TEST_F(RenderPictureTest, ParticlesAreDrawnAsSoftPuffsFacingTheCamera) {
+  RenderSettings::Current().fog = false;
+  engine::Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+  GameObject* fx = GameObject::Create("fx");
+  fx->transform()->SetPosition({1, 0, 0});
+  auto* ps = fx->AddComponent<engine::ParticleSystem>();
+  ps->startSpeed = 0;
+  ps->startSize = 1.0f;
+  ps->startLifetime = 5;
+  ps->startColor = {1, 0.1f, 0.1f, 1};
+  ps->rateOverTime = 0;
+  ps->Emit(3);
+  GameObject* stopped = GameObject::Create("off");
+  stopped->transform()->SetPosition({-1, 0, 0});
+  auto* hidden = stopped->AddComponent<engine::ParticleSystem>();
+  hidden->startSpeed = 0;
+  hidden->startColor = {1, 0.1f, 0.1f, 1};
+  hidden->Emit(3);
+  stopped->SetActive(false);
+
+  const Image img = Draw("particles");
+
+  EXPECT_EQ(enginetest::GlHarness::Get().renderer->stats().particles, 3) << "the active system's particles should be drawn";
+  const Image::Pixel centre = At(img, cam->WorldToScreenPoint({1, 0, 0}));
+  EXPECT_GT(centre.r, centre.b + 100) << "a puff's middle should show the particle colour, got " << Describe(centre);
+  const Image::Pixel rim = At(img, cam->WorldToScreenPoint({1.45f, 0, 0}));
+  EXPECT_LT(rim.r - rim.b, centre.r - centre.b) << "a puff should fade toward its rim, got " << Describe(rim);
+  const Image::Pixel off = At(img, cam->WorldToScreenPoint({-1, 0, 0}));
+  EXPECT_LT(off.r, off.b) << "particles of an inactive object should not be drawn, got " << Describe(off);
+}
+
 TEST_F(RenderPictureTest, WaterIsTranslucentBlueOverWhatLiesBelow) {
   RenderSettings::Current().fog = false;
   engine::Camera* cam = MakeCamera({0, 4, -6}, {0, 0, 0});
@@ -223,6 +255,7 @@ TEST_F(RenderPictureTest, WaterIsTranslucentBlueOverWhatLiesBelow) {
   GameObject* water = GameObject::Create("water");
   auto* w = water->AddComponent<engine::WaterSurface>();
   w->size = {20, 20};
+  w->color.a = 0.6f;
 
   const Image img = Draw("water");
 
