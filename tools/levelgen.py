@@ -144,8 +144,8 @@ def generate(params):
         ]
         if last:
             stage["walls"].append({"position": [0, r2(z_end - WALL_T / 2)], "size": [width, RAIL_H, WALL_T], "visibleHeight": RAIL_SEEN})
-        # It stands just behind the floor's rear edge, so that it never appears around a
-        # runner that is arriving on the stage.
+        # The back wall (a marker shown once the player stands on the stage) closes the
+        # view just behind the floor's rear edge.
         stage["backWall"] = {"position": [0, r2(z - WALL_T / 2)], "size": [width - 2 * WALL_T, 2.4, WALL_T]}
         if not last:
             if bridges:

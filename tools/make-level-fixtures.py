@@ -107,7 +107,7 @@ def main():
     write("broken_block_off_stage.json", variant(block_off))
 
     def block_in_stair(l):
-        l["stages"][0]["blocks"]["items"].append([3, 10.5])
+        l["stages"][0]["blocks"]["items"].append([3, 10.8])
     write("broken_block_in_stair.json", variant(block_in_stair, bridge_level))
 
     def grid_overflows(l):

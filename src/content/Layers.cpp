@@ -8,7 +8,7 @@ namespace Client::Layers {
 namespace {
 
 constexpr int kGameLayers[] = {kDefault, kGround,  kPlayer, kFreeBlock,     kEnemy, kLooseBlock,
-                               kPickUp,  kSight,   kWall,   kPlayerWall, kBridgeTrigger, kCrown};
+                               kPickUp,  kSight,   kWall,   kBridgeTrigger, kCrown};
 
 // The pairs that meet. Runner bodies stand on the ground and are stopped by walls (back
 // walls stop only the player); they pass through each other and through blocks, since
@@ -19,7 +19,7 @@ constexpr int kGameLayers[] = {kDefault, kGround,  kPlayer, kFreeBlock,     kEne
 constexpr std::pair<int, int> kMeeting[] = {
     {kDefault, kDefault},     {kDefault, kGround},       {kDefault, kPlayer},     {kDefault, kEnemy},
     {kGround, kPlayer},       {kGround, kEnemy},         {kGround, kLooseBlock},  {kGround, kFreeBlock},
-    {kWall, kPlayer},         {kWall, kEnemy},           {kPlayerWall, kPlayer},
+    {kWall, kPlayer},         {kWall, kEnemy},
     {kPickUp, kFreeBlock},    {kPickUp, kLooseBlock},    {kPickUp, kPickUp},      {kPickUp, kSight},
     {kPickUp, kCrown},        {kBridgeTrigger, kPlayer}, {kBridgeTrigger, kEnemy},
     {kLooseBlock, kLooseBlock}, {kLooseBlock, kFreeBlock},

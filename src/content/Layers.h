@@ -16,7 +16,6 @@ inline constexpr int kLooseBlock = 10;    // a block knocked off a stack
 inline constexpr int kPickUp = 11;        // the runners' pick-up triggers
 inline constexpr int kSight = 12;         // the opponents' sight triggers
 inline constexpr int kWall = 13;          // rails, ledge walls and the stairs' blocking walls
-inline constexpr int kPlayerWall = 14;    // back walls: they stop only the player
 inline constexpr int kBridgeTrigger = 15; // the stairs' triggers
 inline constexpr int kCrown = 16;         // the crown's trigger
 

@@ -69,8 +69,7 @@ class LevelRules {
                                   Num(Height(i - 1)) + ")");
     CheckWays(i);
     CheckBlocks(i);
-    // The back wall may stand just outside the rear edge, where it stops a player from
-    // stepping back down without ever showing up around an arriving runner.
+    // The back wall may stand just outside the rear edge, behind the stage.
     constexpr float kBackWallReach = 0.5f;
     if (stage.backWall && !Geo::OnFloor(stage, stage.backWall->position, -kBackWallReach))
       Add(path + ".backWall.position", "the wall at " + Point(stage.backWall->position) + " is not at the stage");

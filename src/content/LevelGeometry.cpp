@@ -86,11 +86,18 @@ glm::vec3 BridgeTop(const StageData& stage, const BridgeData& bridge) {
          glm::vec3(0, kBlockHeight * bridge.length, 0);
 }
 
+StepSpan BridgeStepSpan(int i, int length) {
+  const float from = kBridgeStepDepth * (i - 0.5f);
+  const float to = i + 1 == length ? kBridgeStepDepth * length : kBridgeStepDepth * (i + 0.5f);
+  return {from, to};
+}
+
 WorldBox BridgeStep(const StageData& stage, const BridgeData& bridge, int i) {
   const float tread = kBlockHeight * (i + 1);
+  const StepSpan span = BridgeStepSpan(i, bridge.length);
   const glm::vec3 foot = BridgeFoot(stage, bridge);
-  const glm::vec3 along = HeadingDirection(bridge.heading) * (kBridgeStepDepth * (i + 0.5f));
-  return {foot + along + glm::vec3(0, tread * 0.5f, 0), {bridge.width, tread, kBridgeStepDepth}, bridge.heading};
+  const glm::vec3 along = HeadingDirection(bridge.heading) * ((span.from + span.to) * 0.5f);
+  return {foot + along + glm::vec3(0, tread * 0.5f, 0), {bridge.width, tread, span.to - span.from}, bridge.heading};
 }
 
 WorldBox BridgeVolume(const StageData& stage, const BridgeData& bridge) {
@@ -112,7 +119,6 @@ std::vector<WorldBox> Solids(const LevelData& level) {
   for (size_t i = 0; i < level.stages.size(); ++i) {
     const StageData& stage = level.stages[i];
     solids.push_back(StageSlab(level, static_cast<int>(i)));
-    if (stage.backWall) solids.push_back(Wall(stage, *stage.backWall));
     for (const WallData& w : stage.walls) solids.push_back(Wall(stage, w));
     for (const BridgeData& b : stage.bridges)
       for (int s = 0; s < b.length; ++s) solids.push_back(BridgeStep(stage, b, s));

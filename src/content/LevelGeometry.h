@@ -43,14 +43,24 @@ glm::vec3 OnStage(const StageData& stage, const glm::vec2& xz);
 // A bridge's stair: its foot on this stage's floor, its top `length` blocks higher.
 glm::vec3 BridgeFoot(const StageData& stage, const BridgeData& bridge);
 glm::vec3 BridgeTop(const StageData& stage, const BridgeData& bridge);
-// Step `i` as a solid box from the stage floor up to the step's tread.
+// The stretch of local z (along the stair, from its foot) that step `i`'s tread covers.
+// The treads lie half a step behind the steps the runners pay for (step i is paid for at
+// local z = i - 0.5): a runner is then on the tread of each step it has just paid for, its
+// body keeps its height while its stack shrinks, and n blocks carry it up n steps. The
+// first tread starts half a step before the foot, the last one reaches the top.
+struct StepSpan {
+  float from = 0;
+  float to = 0;
+};
+StepSpan BridgeStepSpan(int i, int length);
+// Step `i` as a solid box from the stage floor up to its tread (one block per step).
 WorldBox BridgeStep(const StageData& stage, const BridgeData& bridge, int i);
 // The volume a runner walks through on the stair (the bridge's trigger).
 WorldBox BridgeVolume(const StageData& stage, const BridgeData& bridge);
 
 WorldBox Wall(const StageData& stage, const WallData& wall);
 
-// Every solid box of the level: slabs, walls, back walls and bridge steps.
+// Every solid box of the level: slabs, walls and bridge steps (back walls are markers).
 std::vector<WorldBox> Solids(const LevelData& level);
 
 // A free block's place expanded from the stage's list, grids and scatters, with where it

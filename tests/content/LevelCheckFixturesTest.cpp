@@ -41,7 +41,7 @@ const BrokenCase kBroken[] = {
     {"broken_bridge_misses_stage.json", "", "$.stages[0].bridges[0]: the stair's top at (4, 6) does not reach the next stage's floor"},
     {"broken_block_off_stage.json", "", "$.stages[0].blocks.items[3]: the block at (30, 5) does not lie on its stage's floor"},
     {"broken_block_in_stair.json", "",
-     "$.stages[0].blocks.items[3]: the block at (3, 10.5) lies inside a wall, a stair or a higher stage"},
+     "$.stages[0].blocks.items[3]: the block at (3, 10.8) lies inside a wall, a stair or a higher stage"},
     {"broken_grid_off_stage.json", "", "$.stages[1].blocks.grids[0]: block 0 at (-6.6, 17.4) does not lie on its stage's floor"},
     {"broken_crown_not_on_top.json", "", "$.crown.position: the crown at (0, 20) is not on the top stage"},
     {"broken_water_above_floor.json", "",

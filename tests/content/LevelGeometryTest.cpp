@@ -50,9 +50,14 @@ TEST(ContentGeometryTest, BridgeStepsRiseOneBlockPerUnitAndMeetTheTop) {
   EXPECT_NEAR(top.z, 20, 1e-5) << "ten steps of one unit should end 10 further on";
   const WorldBox step3 = Geo::BridgeStep(stage, bridge, 3);
   EXPECT_NEAR(step3.Top(), 1.2f, 1e-5) << "step 3's tread should be 4 blocks up";
-  EXPECT_NEAR(step3.center.z, 13.5f, 1e-5) << "step 3 should span z 13 to 14";
-  EXPECT_TRUE(step3.Contains({2, 0.6f, 13.5f})) << "the step is solid down to the floor";
-  EXPECT_FALSE(step3.Contains({2, 1.3f, 13.5f})) << "above the tread is free";
+  EXPECT_NEAR(step3.center.z, 13, 1e-5) << "step 3's tread should span z 12.5 to 13.5, where it is paid for";
+  EXPECT_NEAR(step3.size.z, 1, 1e-5);
+  EXPECT_TRUE(step3.Contains({2, 0.6f, 13})) << "the step is solid down to the floor";
+  EXPECT_FALSE(step3.Contains({2, 1.3f, 13})) << "above the tread is free";
+  const WorldBox first = Geo::BridgeStep(stage, bridge, 0), last = Geo::BridgeStep(stage, bridge, 9);
+  EXPECT_NEAR(first.center.z - first.size.z * 0.5f, 9.5f, 1e-5) << "the first tread starts half a step before the foot";
+  EXPECT_NEAR(last.center.z + last.size.z * 0.5f, 20, 1e-5) << "the last tread reaches the top";
+  EXPECT_NEAR(last.Top(), top.y, 1e-5) << "at the next floor's height";
 }
 
 TEST(ContentGeometryTest, TurnedBoxesContainTheirTurnedPoints) {
