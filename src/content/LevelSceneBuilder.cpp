@@ -476,7 +476,7 @@ class LevelBuilder {
     view->rise.delay = data.delay;
     view->rise.speed = data.speed;
     if (data.maxHeight) view->rise.maxHeight = *data.maxHeight;
-    for (const WaterData::Key& k : data.schedule) view->rise.keys.push_back({k.time - data.delay, k.height});
+    for (const WaterData::Key& k : data.schedule) view->rise.keys.push_back({k.time, k.height});  // both count from the race start
     for (const StageData& s : level_.stages) view->stagePositions.push_back(Geo::OnStage(s, {s.position.x, s.position.z}));
     auto* surface = water->AddComponent<engine::WaterSurface>();
     surface->size = hi - lo + glm::vec2(80);

@@ -32,6 +32,7 @@
 #include "runners/StageBlockBridge.h"
 #include "runners/StageTransitionPoint.h"
 #include "runners/StageView.h"
+#include "runners/WaterView.h"
 
 namespace Client {
 namespace {
@@ -220,6 +221,20 @@ TEST_P(ContentLevelSceneTest, CrownBridgesAndPodiumAreInPlace) {
     }
   EXPECT_FALSE(data_->pedistalView->gameObject()->activeSelf()) << "the podium shows only at the end";
   EXPECT_GE(data_->pedistalView->characterPoints.size(), 3u) << "three places on the podium";
+}
+
+TEST_P(ContentLevelSceneTest, WaterStartsBelowTheBottomFloorWithTheFilesSchedule) {
+  const WaterView* water = data_->waterView;
+  EXPECT_NEAR(water->transform()->position().y, level_.water.height, 1e-5) << "the water starts at the file's height";
+  EXPECT_LT(water->Height(), Stage(0)->height) << "below the bottom floor";
+  EXPECT_FLOAT_EQ(water->rise.delay, level_.water.delay);
+  EXPECT_FLOAT_EQ(water->rise.speed, level_.water.speed);
+  ASSERT_EQ(water->rise.keys.size(), level_.water.schedule.size());
+  for (size_t k = 0; k < water->rise.keys.size(); ++k) {
+    EXPECT_FLOAT_EQ(water->rise.keys[k].time, level_.water.schedule[k].time) << "key times count from the race start";
+    EXPECT_FLOAT_EQ(water->rise.keys[k].height, level_.water.schedule[k].height);
+  }
+  EXPECT_EQ(water->stagePositions.size(), level_.stages.size()) << "one mark per stage";
 }
 
 // What the opponents walk on: every stage of a bridge level can be reached from the start;
