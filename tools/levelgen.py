@@ -146,7 +146,7 @@ def generate(params):
             stage["walls"].append({"position": [0, r2(z_end - WALL_T / 2)], "size": [width, RAIL_H, WALL_T], "visibleHeight": RAIL_SEEN})
         # The back wall (a marker shown once the player stands on the stage) closes the
         # view just behind the floor's rear edge.
-        stage["backWall"] = {"position": [0, r2(z - WALL_T / 2)], "size": [width - 2 * WALL_T, 2.4, WALL_T]}
+        stage["backWall"] = {"position": [0, r2(z - WALL_T / 2)], "size": [width - 2 * WALL_T, RAIL_SEEN, WALL_T]}
         if not last:
             if bridges:
                 length = rises[i]
