@@ -12,26 +12,10 @@
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
-#include "frame/BootBehaviours.h"
-#include "frame/Config.h"
-#include "hats/HatConfig.h"
-#include "levels/LevelGroupConfig.h"
+#include "content/GameScenes.h"
 
 namespace Client {
 namespace {
-
-// Until level files are shipped, the boot scene leads to one empty level scene.
-void RegisterPlaceholderScenes() {
-  static Config config;
-  static LevelGroupConfig groups{{{"First", "", {"Placeholder"}}}};
-  static HatConfig hats;
-  engine::SceneManager& sm = engine::SceneManager::Get();
-  sm.Register("Boot", [](engine::Scene&) {
-    engine::GameObject* boot = engine::GameObject::Create("Boot");
-    AddBootBehaviours(boot, BootAssets{&config, &groups, &hats, nullptr});
-  });
-  sm.Register("Placeholder", [](engine::Scene&) { engine::GameObject::Create("Level"); });
-}
 
 void OpenLogFile() {
   const std::string dir = engine::DataDirectory::Path();
@@ -48,7 +32,7 @@ int RunGame(const CommandLine& cl) {
                                : static_cast<unsigned long long>(
                                      std::chrono::steady_clock::now().time_since_epoch().count()));
 
-  RegisterPlaceholderScenes();
+  RegisterGameScenes();
 
   engine::AppOptions options;
   options.maxSeconds = cl.maxSeconds;
@@ -75,7 +59,7 @@ int RunGame(const CommandLine& cl) {
     backend = std::make_unique<engine::HeadlessBackend>();
   }
   engine::Application app(std::move(backend));
-  if (!engine::SceneManager::Get().LoadSceneNow("Boot")) return 1;
+  if (!engine::SceneManager::Get().LoadSceneNow(kBootSceneName)) return 1;
   const int code = app.Run(options);
   engine::Log::Info("Game| stopped after {} s in scene \"{}\"", engine::Time::time,
                     engine::SceneManager::Get().ActiveScene()->name());
