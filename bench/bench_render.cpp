@@ -68,6 +68,7 @@ void BuildLevel() {
                         engine::Rgb255(255, 200, 60), engine::Rgb255(190, 110, 240), engine::Rgb255(255, 140, 200)})
     colours.push_back(Material::Create("runner", c));
 
+  const auto blockMesh = std::make_shared<const engine::Mesh>(engine::Meshes::RoundedBox({0.8f, 0.3f, 0.5f}, 0.05f, 1));
   // Six stages climbing away from the camera, each with a back wall and a stair bridge.
   for (int s = 0; s < 6; ++s) {
     const glm::vec3 base(0, s * 3.0f, s * 16.0f);
@@ -76,10 +77,11 @@ void BuildLevel() {
     for (int step = 0; step < 10; ++step)
       Shape(PrimitiveType::Box, base + glm::vec3(5, 0.15f + step * 0.3f, 7.5f + step * 0.3f), {1.2f, 0.3f, 0.3f},
             wallMat);
-    // 100 free blocks per stage in the runners' colours.
+    // 100 free blocks per stage in the runners' colours, bevelled like the game's.
     for (int i = 0; i < 100; ++i) {
       const glm::vec3 p = base + glm::vec3(engine::Random::Range(-7.0f, 7.0f), 0.15f, engine::Random::Range(-6.0f, 6.0f));
-      GameObject* block = Shape(PrimitiveType::Box, p, {0.6f, 0.3f, 0.4f}, colours[i % colours.size()]);
+      GameObject* block = Shape(PrimitiveType::Box, p, glm::vec3(1), colours[i % colours.size()]);
+      block->GetComponent<MeshRenderer>()->mesh = blockMesh;
       block->transform()->SetEulerAngles({0, engine::Random::Range(0.0f, 360.0f), 0});
     }
   }
@@ -91,8 +93,8 @@ void BuildLevel() {
     auto* body = runner->AddComponent<MeshRenderer>(mesh);
     body->sharedMaterials = {skin, colours[r]};
     for (int k = 0; k < 5; ++k)
-      Shape(PrimitiveType::Box, runner->transform()->position() + glm::vec3(0, 0.15f + 0.3f * k, -0.45f),
-            {0.6f, 0.3f, 0.4f}, colours[r]);
+      Shape(PrimitiveType::Box, runner->transform()->position() + glm::vec3(0, 0.15f + 0.3f * k, -0.45f), glm::vec3(1),
+            colours[r])->GetComponent<MeshRenderer>()->mesh = blockMesh;
     GameObject* name = GameObject::Create("nickname", runner->transform());
     name->transform()->SetLocalPosition({0, 2.3f, 0});
     name->AddComponent<engine::TextLabel>("Runner " + std::to_string(r + 1))->fontSize = 0.45f;
@@ -175,8 +177,11 @@ void RenderLevel(benchmark::State& state, bool shadows) {
     ctx.renderer->Render(kWidth, kHeight);
     ctx.window->Swap();
   }
-  // A frame: advance the particles, draw, show. `submit` is the share of the main thread
-  // before the swap waits for the rasteriser threads.
+  // A frame: advance the particles, draw, show, and wait until its pixels are done (the
+  // median of these is the frame time). `submit_ms` is the main thread's share before the
+  // wait. Then the same frames back to back without waiting, as the game loop runs them
+  // (the rasteriser threads then overlap the next frame's work): `pipelined_ms` is the
+  // mean frame time of that run.
   std::vector<double> ms, submit;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -187,6 +192,17 @@ void RenderLevel(benchmark::State& state, bool shadows) {
     glFinish();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
+  const int pipelinedFrames = static_cast<int>(ms.size());
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < pipelinedFrames; ++i) {
+    engine::ParticleSystem::SimulateAll(1.0f / 60);
+    ctx.renderer->Render(kWidth, kHeight);
+    ctx.window->Swap();
+  }
+  glFinish();
+  const double pipelined =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+      std::max(1, pipelinedFrames);
   // FLOODTOWER_BENCH_PICTURE=file.png keeps a picture of the scene to look at.
   if (const char* picture = std::getenv("FLOODTOWER_BENCH_PICTURE"); picture && shadows) {
     ctx.renderer->Render(kWidth, kHeight);
@@ -195,8 +211,8 @@ void RenderLevel(benchmark::State& state, bool shadows) {
   }
   const auto& stats = ctx.renderer->stats();
   state.counters["median_ms"] = Median(ms);
-  state.counters["min_ms"] = *std::min_element(ms.begin(), ms.end());
   state.counters["submit_ms"] = Median(submit);
+  state.counters["pipelined_ms"] = pipelined;
   state.counters["draw_calls"] = stats.drawCalls;
   state.counters["instances"] = stats.meshInstances;
   state.counters["ui_items"] = static_cast<double>(hud.items.size());

@@ -4,7 +4,9 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 #include <glm/gtc/constants.hpp>
 
@@ -61,6 +63,99 @@ glm::vec3 RingPoint(float angle) { return {std::sin(angle), 0, std::cos(angle)};
 glm::vec3 PolarPoint(float azimuth, float polar, bool pole) {
   if (pole) return {0, std::cos(polar) > 0 ? 1.0f : -1.0f, 0};
   return RingPoint(azimuth) * std::sin(polar) + glm::vec3(0, std::cos(polar), 0);
+}
+
+// Merges vertices with the same position and normal (the seams where grids meet), so each
+// is shaded once per draw.
+void Weld(Mesh& m) {
+  struct Key {
+    float v[6];
+    bool operator==(const Key& o) const { return std::memcmp(v, o.v, sizeof(v)) == 0; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      uint32_t bits[6];
+      std::memcpy(bits, k.v, sizeof(bits));
+      size_t h = 0;
+      for (uint32_t b : bits) h = h * 1000003u ^ b;
+      return h;
+    }
+  };
+  std::unordered_map<Key, uint32_t, KeyHash> index;
+  std::vector<MeshVertex> kept;
+  std::vector<uint32_t> remap(m.vertices.size());
+  for (size_t i = 0; i < m.vertices.size(); ++i) {
+    const MeshVertex& v = m.vertices[i];
+    const Key k{{v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z}};
+    auto [it, inserted] = index.try_emplace(k, static_cast<uint32_t>(kept.size()));
+    if (inserted) kept.push_back(v);
+    remap[i] = it->second;
+  }
+  for (uint32_t& i : m.indices) i = remap[i];
+  m.vertices = std::move(kept);
+}
+
+// A box with its edges cut at 45 degrees, each vertex carrying its face's normal: the
+// bevels shade as a soft rounded edge from the same 24 corners a plain box has.
+Mesh BeveledBox(const glm::vec3& h, float r) {
+  Mesh m;
+  const glm::vec3 inner = h - r;
+  // The vertex of face (axis, sign) nearest the box corner with signs `c`.
+  auto vertex = [&](int axis, float sign, glm::vec3 c) -> uint32_t {
+    c[axis] = sign;
+    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+    const int slot = (axis * 2 + (sign > 0)) * 4 + (c[a] > 0) * 2 + (c[b] > 0);
+    return static_cast<uint32_t>(slot);
+  };
+  m.vertices.resize(24);
+  for (int axis = 0; axis < 3; ++axis)
+    for (float sign : {-1.0f, 1.0f})
+      for (float ca : {-1.0f, 1.0f})
+        for (float cb : {-1.0f, 1.0f}) {
+          glm::vec3 c(0), n(0);
+          c[(axis + 1) % 3] = ca;
+          c[(axis + 2) % 3] = cb;
+          n[axis] = sign;
+          glm::vec3 p = c * inner;  // inset from the edges by the radius...
+          p[axis] = sign * h[axis];  // ...on the face's plane
+          m.vertices[vertex(axis, sign, c)] = {p, n, {ca * 0.5f + 0.5f, cb * 0.5f + 0.5f}};
+        }
+  // Triangles, each turned afterwards to wind around its outward side (the box is convex).
+  auto tri = [&](uint32_t a, uint32_t b, uint32_t c) { m.indices.insert(m.indices.end(), {a, b, c}); };
+  for (int axis = 0; axis < 3; ++axis)
+    for (float sign : {-1.0f, 1.0f}) {  // the flat faces
+      const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+      glm::vec3 c00(0), c10(0), c11(0), c01(0);
+      c00[a] = -1, c00[b] = -1, c10[a] = 1, c10[b] = -1, c11[a] = 1, c11[b] = 1, c01[a] = -1, c01[b] = 1;
+      tri(vertex(axis, sign, c00), vertex(axis, sign, c10), vertex(axis, sign, c11));
+      tri(vertex(axis, sign, c00), vertex(axis, sign, c11), vertex(axis, sign, c01));
+    }
+  for (int axis = 0; axis < 3; ++axis) {  // the bevels along the edges parallel to `axis`
+    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+    for (float sa : {-1.0f, 1.0f})
+      for (float sb : {-1.0f, 1.0f}) {
+        glm::vec3 lo(0), hi(0);
+        lo[a] = hi[a] = sa;
+        lo[b] = hi[b] = sb;
+        lo[axis] = -1;
+        hi[axis] = 1;
+        const uint32_t p = vertex(a, sa, lo), q = vertex(a, sa, hi), r2 = vertex(b, sb, hi), s2 = vertex(b, sb, lo);
+        tri(p, q, r2);
+        tri(p, r2, s2);
+      }
+  }
+  for (float sx : {-1.0f, 1.0f})  // the corners
+    for (float sy : {-1.0f, 1.0f})
+      for (float sz : {-1.0f, 1.0f}) {
+        const glm::vec3 c(sx, sy, sz);
+        tri(vertex(0, sx, c), vertex(1, sy, c), vertex(2, sz, c));
+      }
+  for (size_t t = 0; t < m.indices.size(); t += 3) {
+    const glm::vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
+                    c = m.vertices[m.indices[t + 2]].position;
+    if (glm::dot(glm::cross(b - a, c - a), a + b + c) < 0) std::swap(m.indices[t + 1], m.indices[t + 2]);
+  }
+  return m;
 }
 
 Mesh Finish(Mesh m, std::string name) {
@@ -138,7 +233,7 @@ Mesh RoundedBox(const glm::vec3& size, float radius, int segments) {
   const glm::vec3 h = size * 0.5f;
   const float r = std::min({radius, h.x, h.y, h.z});
   if (r <= 0) return Box(size);
-  segments = std::max(1, segments);
+  if (segments <= 1) return Finish(BeveledBox(h, r), "RoundedBox");
   const glm::vec3 inner = h - r;
   // Grid coordinates along a face axis from -1 to 1: a quarter arc, the flat span, an arc.
   std::vector<float> arc;
@@ -167,6 +262,7 @@ Mesh RoundedBox(const glm::vec3& size, float radius, int segments) {
       return MeshVertex{core + dir * r, dir, uv};
     });
   }
+  Weld(m);
   return Finish(std::move(m), "RoundedBox");
 }
 

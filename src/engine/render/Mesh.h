@@ -31,7 +31,7 @@ struct Bounds {
 // The built-in shapes. Every one fits the unit cube around its origin unless said otherwise.
 enum class PrimitiveType {
   Box,         // 1 x 1 x 1, flat faces
-  RoundedBox,  // 1 x 1 x 1 with rounded edges (radius 0.12)
+  RoundedBox,  // 1 x 1 x 1 with bevelled, softly shaded edges (radius 0.12)
   Capsule,     // along y: height 2, radius 0.5 (like the runner's body collider)
   Sphere,      // diameter 1
   Cylinder,    // along y: height 2, radius 0.5
@@ -72,8 +72,10 @@ class Mesh {
 // Builders of the built-in shapes with chosen proportions and detail.
 namespace Meshes {
 Mesh Box(const glm::vec3& size = glm::vec3(1));
-// Falls back to a box when `radius` is not positive; `segments` per rounded edge.
-Mesh RoundedBox(const glm::vec3& size = glm::vec3(1), float radius = 0.12f, int segments = 3);
+// Falls back to a box when `radius` is not positive; `segments` per rounded edge. One
+// segment is a bevel with soft shading, as cheap as a box (24 vertices); each further
+// segment multiplies the vertices (many small rounded blocks: keep to 1).
+Mesh RoundedBox(const glm::vec3& size = glm::vec3(1), float radius = 0.12f, int segments = 1);
 Mesh Sphere(float radius = 0.5f, int segments = 20, int rings = 12);
 Mesh Capsule(float radius = 0.5f, float height = 2.0f, int segments = 16, int capRings = 5);
 Mesh Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 20);

@@ -28,7 +28,12 @@ TEST(MeshGenerationTest, PrimitivesHaveTheirCountsAndFitTheirSize) {
       {"cylinder", Meshes::Cylinder(0.5f, 2, 20), 21 * 2 + 2 * 22, 20 * 6 + 2 * 20 * 3, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
       {"cone", Meshes::Cone(0.5f, 1, 20), 21 + 20 + 22, 20 * 3 + 20 * 3, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
       {"plane", Meshes::Plane({1, 1}, 4), 25, 16 * 6, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
-      {"rounded box", Meshes::RoundedBox(glm::vec3(1), 0.1f, 3), 6 * 8 * 8, 6 * 7 * 7 * 6, glm::vec3(-0.5f), glm::vec3(0.5f)},
+      // Three segments: a grid of 8 x 8 per face, the 80 points along the seams shared.
+      {"rounded box", Meshes::RoundedBox(glm::vec3(1), 0.1f, 3), 6 * 8 * 8 - 80, 6 * 7 * 7 * 6, glm::vec3(-0.5f),
+       glm::vec3(0.5f)},
+      // One segment: the 24 corners of a box; 6 faces and 12 bevels of two triangles, 8 corners.
+      {"bevelled box", Meshes::RoundedBox({2, 1, 1}, 0.1f, 1), 24, (12 + 24 + 8) * 3, {-1, -0.5f, -0.5f},
+       {1, 0.5f, 0.5f}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.mesh.vertices.size(), c.vertices) << c.name << " should have its vertex count";
