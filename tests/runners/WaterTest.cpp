@@ -143,6 +143,23 @@ INSTANTIATE_TEST_SUITE_P(Respawn, WaterRespawnTest,
                                            RespawnCase{"water_over_the_place", 0.5f, false}),
                          [](const ::testing::TestParamInfo<RespawnCase>& info) { return std::string(info.param.name); });
 
+TEST_F(WaterTest, BlocksRespawningTogetherShareTheOneSpawnEffect) {
+  sceneData->blockRespawnPeriod = 1;
+  AddStage(0, {0, 0}, {30, 30});
+  AddPlayer({0, 0, 0});
+  Start();
+  const glm::vec3 places[] = {{3, 0.15f, 3}, {-4, 0.15f, 2}};
+  for (const glm::vec3& place : places) {
+    Client::BlockRespawnCmd& respawn = world.Get<Client::BlockRespawnCmd>(world.NewEntity());
+    respawn.position = place;
+    respawn.idStage = 0;
+  }
+  Frames(55);  // a little past the period (fifty frames of 0.02 may add up to a hair less)
+  EXPECT_EQ(stagesService.list[0]->blocksParent->childCount(), 2) << "both blocks are back";
+  EXPECT_NEAR(glm::distance(sceneData->spawnBlockFx->transform()->position(), places[1]), 0, 1e-4f)
+      << "the one effect ends up at the last of them";
+}
+
 // ---- the rise -----------------------------------------------------------------------------
 
 TEST(WaterRiseScheduleTest, HeightsFollowTheDelaySpeedKeysAndCap) {
