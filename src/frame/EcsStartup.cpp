@@ -18,12 +18,33 @@
 #include "levels/LevelGroupConfig.h"
 #include "levels/LevelGroupLoadSystem.h"
 #include "match/GameSession.h"
+#include "runners/BlockFallSystem.h"
+#include "runners/BlockRespawnSystem.h"
+#include "runners/CharacterAddBoxSystem.h"
+#include "runners/CharacterCollisionSystem.h"
+#include "runners/CharacterDelBoxSystem.h"
+#include "runners/CharacterWaterSystem.h"
+#include "runners/Character_GroundCheck_System.h"
+#include "runners/Character_NavAgentSync_System.h"
+#include "runners/Character_OnBlockBrigde_System.h"
+#include "runners/CharactersDestroySystem.h"
+#include "runners/NicknameSystem.h"
+#include "runners/PlayerClearControllSystem.h"
+#include "runners/PlayerControlSystem.h"
+#include "runners/PlayerNewStageSystem.h"
+#include "runners/RunnerComponents.h"
+#include "runners/StageBlockBrigde_Trigger_System.h"
+#include "runners/StagesInitSystem.h"
+#include "runners/StagesService.h"
+#include "runners/WaterRiseSystem.h"
 #include "match/MatchEvents.h"
 
 namespace Client {
 
 // Services that live exactly as long as one level world.
-struct EcsStartup::LevelServices {};
+struct EcsStartup::LevelServices {
+  StagesService stagesService;
+};
 
 void EcsStartup::Start() {
   _world = std::make_unique<engine::ecs::World>();
@@ -34,6 +55,7 @@ void EcsStartup::Start() {
   AddUpdateSystems(*_systems);
   InjectUpdateSystems(*_systems);
 
+  _fixedUpdateSystems->Add<Systems::Character_NavAgentSync_System>();
   _fixedUpdateSystems->Inject(sceneData);
 
   _systems->ResolveInjections();
@@ -48,7 +70,7 @@ void EcsStartup::Start() {
 // that are not part of the game yet; they keep their place in the table.
 void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
   using EcsSystemsExtension::AddAdSystems;
-  //  1 StagesInitSystem
+  s.Add<Systems::StagesInitSystem>();  //  1
   //  2 Tutorial2System
   s.OneFrame<GameStartEvent>().OneFrame<GameFinishEvent>();  //  - strip GameStartEvent, GameFinishEvent
   //  3 GameFirstClickSystem
@@ -56,29 +78,30 @@ void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
   //  5 GameStateSystem
   //  6 GameCheckWinSystem
   //  7 LeaderboardSystem
-  //  8 PlayerClearControllSystem
-  //  9 PlayerControlSystem
+  s.Add<Systems::PlayerClearControllSystem>();  //  8
+  s.Add<Systems::PlayerControlSystem>();  //  9
   // 10 PlayerSetHatSystem
-  // 11 PlayerNewStageSystem
+  s.Add<Systems::PlayerNewStageSystem>();  // 11
   // 12 EnemyInitSystem
   // 13 EnemyClearAiSystem
   // 14 EnemyAiSystem
   // 15 Enemy_AiBridge_System
   // 16 EnemyAllActivateAiSystem
-  //  - strip CharacterNewStageEvent
-  // 17 Character_GroundCheck_System
-  // 18 CharacterCollisionSystem
+  s.OneFrame<CharacterNewStageEvent>();
+  s.Add<Systems::Character_GroundCheck_System>();  // 17
+  s.Add<Systems::CharacterCollisionSystem>();  // 18
   // 19 CharacterEyeSystem
-  // 20 CharacterWaterSystem
-  // 21 Character_OnBlockBrigde_System
-  //  - strip CharacterDelBlocksResult
-  // 22 CharacterDelBoxSystem
-  // 23 CharacterAddBoxSystem
-  // 24 CharactersDestroySystem
-  // 25 NicknameSystem
-  // 26 StageBlockBrigde_Trigger_System
-  // 27 BlockFallSystem
-  // 28 BlockRespawnSystem
+  s.Add<Systems::WaterRiseSystem>();  // moves the water before the water check reads it
+  s.Add<Systems::CharacterWaterSystem>();  // 20
+  s.Add<Systems::Character_OnBlockBrigde_System>();  // 21
+  s.OneFrame<CharacterDelBlocksResult>();
+  s.Add<Systems::CharacterDelBoxSystem>();  // 22
+  s.Add<Systems::CharacterAddBoxSystem>();  // 23
+  s.Add<Systems::CharactersDestroySystem>();  // 24
+  s.Add<Systems::NicknameSystem>();  // 25
+  s.Add<Systems::StageBlockBrigde_Trigger_System>();  // 26
+  s.Add<Systems::BlockFallSystem>();  // 27
+  s.Add<Systems::BlockRespawnSystem>();  // 28
   // 29 UI_DragToMoveSystem
   // 30 UI_FinalStatsScreenSystem
   // 31 UI_EventRouterSystem
@@ -97,7 +120,7 @@ void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
   s.Add<Systems::AnalyticsSystem>();       // 43
   AddAdSystems(s);  //  - strip AdInterstitialResult, AdRewardedResult; 44 AdShowSystem; 45 AdDebugSystem
   s.Add<Systems::TestAdSystem>();          // 46
-  //  - strip TriggerEvent
+  s.OneFrame<TriggerEvent>();
   s.OneFrame<engine::EcsUiCellClick>();
   //  - the UI emitter's own event types (registered when it is injected)
 }
@@ -117,6 +140,7 @@ void EcsStartup::InjectUpdateSystems(engine::ecs::Systems& s) {
   // The emitter registers its own click type to be stripped at the very end of the run.
   if (ecsUiEmitter) engine::InjectUi(s, ecsUiEmitter);
   s.Inject(config);
+  s.Inject(&_levelServices->stagesService);
   s.Inject(canvasView);
   s.Inject(sceneData);
 }

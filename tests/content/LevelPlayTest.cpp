@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/LevelTestSupport.h"
+
 #include <memory>
 
 #include "content/ContentCatalog.h"
@@ -35,6 +37,7 @@ class ContentLevelPlayTest : public testing::Test {
     const std::string file = ContentCatalog::LevelsDir() + "/" + name + ".json";
     engine::SceneManager::Get().Register(name, [file](engine::Scene&) { BuildLevelFromFile(file, ShippedGameAssets()); });
     ASSERT_TRUE(engine::SceneManager::Get().LoadSceneNow(name));
+    testsupport::DisableLevelStartup();  // this test runs the runner systems itself
     data_ = engine::SceneManager::Get().ActiveScene()->FindRoot("SceneData")->GetComponent<SceneData>();
     world_ = std::make_unique<engine::ecs::World>();
     systems_ = std::make_unique<engine::ecs::Systems>(*world_);

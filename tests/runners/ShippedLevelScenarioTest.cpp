@@ -3,6 +3,8 @@
 // events are checked at each point against the rules.
 #include <gtest/gtest.h>
 
+#include "support/LevelTestSupport.h"
+
 #include <memory>
 
 #include "content/ContentCatalog.h"
@@ -74,6 +76,7 @@ class ShippedLevelScenarioTest : public ::testing::Test {
       Client::BuildLevelFromFile(file, Client::ShippedGameAssets());
     });
     ASSERT_TRUE(engine::SceneManager::Get().LoadSceneNow(name)) << name << " builds";
+    testsupport::DisableLevelStartup();  // this test runs the runner systems itself
     data_ = engine::SceneManager::Get().ActiveScene()->FindRoot("SceneData")->GetComponent<Client::SceneData>();
     ASSERT_NE(data_, nullptr);
     systems_ = std::make_unique<engine::ecs::Systems>(world_);
