@@ -18,6 +18,12 @@
 #include "levels/LevelGroupConfig.h"
 #include "levels/LevelGroupLoadSystem.h"
 #include "match/GameSession.h"
+#include "opponents/CharacterEyeSystem.h"
+#include "opponents/EnemyAiSystem.h"
+#include "opponents/EnemyAllActivateAiSystem.h"
+#include "opponents/EnemyClearAiSystem.h"
+#include "opponents/EnemyInitSystem.h"
+#include "opponents/Enemy_AiBridge_System.h"
 #include "runners/BlockFallSystem.h"
 #include "runners/BlockRespawnSystem.h"
 #include "runners/CharacterAddBoxSystem.h"
@@ -82,15 +88,15 @@ void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
   s.Add<Systems::PlayerControlSystem>();  //  9
   // 10 PlayerSetHatSystem
   s.Add<Systems::PlayerNewStageSystem>();  // 11
-  // 12 EnemyInitSystem
-  // 13 EnemyClearAiSystem
-  // 14 EnemyAiSystem
-  // 15 Enemy_AiBridge_System
-  // 16 EnemyAllActivateAiSystem
+  s.Add<Systems::EnemyInitSystem>();  // 12
+  s.Add<Systems::EnemyClearAiSystem>();  // 13
+  s.Add<Systems::EnemyAiSystem>();  // 14
+  s.Add<Systems::Enemy_AiBridge_System>();  // 15
+  s.Add<Systems::EnemyAllActivateAiSystem>();  // 16
   s.OneFrame<CharacterNewStageEvent>();
   s.Add<Systems::Character_GroundCheck_System>();  // 17
   s.Add<Systems::CharacterCollisionSystem>();  // 18
-  // 19 CharacterEyeSystem
+  s.Add<Systems::CharacterEyeSystem>();  // 19
   s.Add<Systems::WaterRiseSystem>();  // moves the water before the water check reads it
   s.Add<Systems::CharacterWaterSystem>();  // 20
   s.Add<Systems::Character_OnBlockBrigde_System>();  // 21

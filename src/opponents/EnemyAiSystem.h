@@ -1,0 +1,78 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/ecs/Systems.h"
+#include "frame/LevelSettings.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace Client {
+class SceneData;
+class StagesService;
+class CharacterView;
+struct Character;
+struct CharacterEye;
+struct Enemy;
+}  // namespace Client
+
+namespace Client::Systems {
+
+// The default opponent behaviour, one state machine per opponent with EnemyAiDefault: walk
+// the current stage from block to block, and once high enough for the next stage run to the
+// nearest ledge and climb it; aggressive opponents chase runners in sight that carry more
+// blocks; an eliminated opponent sinks. A turn applies the state requested in the previous
+// turn (newAiState), then the rules of the current state request the next one.
+class EnemyAiSystem : public engine::ecs::System, public engine::ecs::IRunSystem {
+ public:
+  // All opponents set their navigation destinations together, once per this many seconds:
+  // planning a path is the costly call.
+  static constexpr float kNavigationPeriod = 0.3f;
+  // How fast the body turns toward its look point while climbing a ledge (degrees/second).
+  static constexpr float kLookDegreesPerSecond = 230;
+
+  void Inject(const engine::ecs::Injector& in) override;
+  void Run() override;
+
+  // A block under `parent` to fetch: Random draws a child, Melee takes the child nearest to
+  // `point` (the first of equals); null without children or for other values.
+  static engine::Transform* GetBlock(const engine::Transform* parent, const glm::vec3& point,
+                                     EnemyFindBlockType findBlockType);
+
+ private:
+  // What one opponent's turn reads once at its start.
+  struct Turn {
+    engine::ecs::Entity entity;
+    Enemy& enemy;
+    Character& character;
+    CharacterEye& eye;
+    CharacterView& view;
+    glm::vec3 pos;   // the body
+    glm::vec3 pick;  // the pick-up point, on the ground under the body
+    bool isNavigationFrame;
+    float dt;
+  };
+
+  void RunTurn(Turn& t);
+  void ApplyTransition(Turn& t);
+  void LeaveLedge(Turn& t);
+  void EnterState(Turn& t);
+  void Chase(Turn& t);
+  void StateLogic(Turn& t);
+  void FindBox(Turn& t);
+  void RefreshStage(Enemy& enemy) const;
+  void Navigate(Turn& t);
+  void SwitchType(Turn& t);
+  void Look(Turn& t);
+  // The Character of the runner `view`, when it is a runner of this world.
+  Character* CharacterOf(const CharacterView* view, Enemy** enemy = nullptr);
+  bool HasLedgeToClimb(const Enemy& enemy) const;
+
+  SceneData* _sceneData = nullptr;
+  StagesService* _stagesService = nullptr;
+  engine::ecs::Filter* _enemies = nullptr;  // Enemy + Character + CharacterEye + EnemyAiDefault
+  float updateTime = 0;                     // frame time accumulated modulo kNavigationPeriod
+};
+
+}  // namespace Client::Systems
