@@ -62,7 +62,10 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string
   flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   if (!w->window_) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    const std::string why = SDL_GetError();
+    // A window with OpenGL fails like this when no GL library or driver can be loaded.
+    const bool gl = why.find("GL") != std::string::npos;
+    error = (gl ? "no OpenGL 3.3 context (" : "cannot open a window (") + why + ")" + (gl ? std::string("; ") + kMesaHint : "");
     return nullptr;
   }
   w->context_ = SDL_GL_CreateContext(w->window_);
