@@ -1,0 +1,139 @@
+#include "match/GameStateSystem.h"
+
+#include <algorithm>
+
+#include "engine/anim/Tween.h"
+#include "engine/core/Time.h"
+#include "engine/render/VirtualCamera.h"
+#include "engine/scene/Transform.h"
+#include "frame/CanvasView.h"
+#include "frame/SceneData.h"
+#include "match/LeaderboardService.h"
+#include "match/MatchComponents.h"
+#include "match/MatchEvents.h"
+#include "match/PedistalView.h"
+#include "match/Visibility.h"
+#include "opponents/OpponentComponents.h"
+#include "runners/CharacterView.h"
+#include "runners/RunnerComponents.h"
+
+namespace Client::Systems {
+
+using State = GameState::State;
+
+namespace {
+constexpr int kPodiumPlaces = 3;
+}
+
+void GameStateSystem::Inject(const engine::ecs::Injector& in) {
+  _canvasView = in.Get<CanvasView>();
+  _sceneData = in.Get<SceneData>();
+  _leaderboardService = in.Get<LeaderboardService>();
+  _races = &world->Filter<GameState>().End();
+  _wins = &world->Filter<GameWinCmd>().End();
+  _fails = &world->Filter<GameFailCmd>().End();
+  _characters = &world->Filter<Character>().End();
+}
+
+void GameStateSystem::Run() {
+  for (const engine::ecs::Entity e : *_races) {
+    GameState& race = world->Get<GameState>(e);
+    race.stateTime += engine::Time::deltaTime;
+    switch (race.state) {
+      case State::Init:
+        StartRace(race);
+        break;
+      case State::Run:
+        WatchOutcome(race);
+        break;
+      case State::GameOver:
+        GameOver(race);
+        break;
+    }
+  }
+}
+
+void GameStateSystem::StartRace(GameState& race) {
+  if (_canvasView) {
+    _canvasView->DisableAllScreens();
+    Visibility::SetShown(_canvasView->gameScreen, true);
+  }
+  world->Get<EnemtAllActivateAiCmd>(world->NewEntity());
+  race.SetState(State::Run);
+}
+
+void GameStateSystem::WatchOutcome(GameState& race) {
+  if (!_wins->Empty()) {
+    race.isWin = true;
+    race.SetState(State::GameOver);
+  }
+  // Checked second: a loss reported in the same frame as a win overrides it.
+  if (!_fails->Empty()) {
+    race.isWin = false;
+    race.SetState(State::GameOver);
+  }
+}
+
+void GameStateSystem::GameOver(GameState& race) {
+  switch (race.subState) {
+    case 0:
+      StopRace(race);
+      race.subState = 1;
+      break;
+    case 1:
+      PlaceOnPodium();
+      race.stateTime = 0;
+      race.subState = 2;
+      break;
+    case 2:
+      if (race.stateTime > kPodiumSeconds) {
+        OpenResults(race);
+        race.subState = 3;
+      }
+      break;
+    default:
+      break;  // the results screen has taken over
+  }
+}
+
+void GameStateSystem::StopRace(const GameState& race) {
+  if (_sceneData) {
+    Visibility::SetShown(_sceneData->levelArrow, false);
+    if (PedistalView* podium = _sceneData->pedistalView) {
+      Visibility::SetShown(podium, true);
+      podium->PlayFx();
+    }
+    if (_sceneData->gameOverCamera) _sceneData->gameOverCamera->priority = kGameOverCameraPriority;
+  }
+  for (const engine::ecs::Entity e : *_characters) world->Get<Character_ClearControll>(e);
+  if (_leaderboardService) _leaderboardService->SetNeedUpdate();
+  EcsWorldExtension::LogLevelFinishEvent(*world, race.isWin);
+}
+
+void GameStateSystem::PlaceOnPodium() {
+  const PedistalView* podium = _sceneData ? _sceneData->pedistalView : nullptr;
+  if (!podium || !_leaderboardService) return;
+  // A level has at least three runners; with fewer, the free places stay empty.
+  const int places = std::min({kPodiumPlaces, static_cast<int>(_leaderboardService->list.size()),
+                               static_cast<int>(podium->characterPoints.size())});
+  for (int k = 0; k < places; ++k) {
+    engine::ecs::Entity e = engine::ecs::kNoEntity;
+    const engine::Transform* point = podium->characterPoints[k];
+    if (!point || !world->Unpack(_leaderboardService->list[k].entity, e)) continue;
+    const Character* character = world->TryGet<Character>(e);
+    CharacterView* view = character ? character->view.get() : nullptr;
+    if (!view) continue;
+    // A body still sinking after its elimination would be carried off the podium.
+    engine::Tween::Kill(view->transform());
+    view->transform()->SetPositionAndRotation(point->position(), point->rotation());
+    if (view->boxParent) Visibility::SetShown(view->boxParent->gameObject(), false);
+  }
+}
+
+void GameStateSystem::OpenResults(const GameState& race) {
+  FinalStatsScreen& screen = world->Get<FinalStatsScreen>(world->NewEntity());
+  screen.isWin = race.isWin;
+  screen.reward = race.isWin ? kWinReward : kFailReward;
+}
+
+}  // namespace Client::Systems

@@ -1,0 +1,48 @@
+#pragma once
+#include "engine/ecs/Systems.h"
+
+namespace Client {
+class CanvasView;
+class LeaderboardService;
+class SceneData;
+struct GameState;
+}  // namespace Client
+
+namespace Client::Systems {
+
+// The race and its end: starts the opponents, waits for the outcome, then stops every runner,
+// asks for the ranking, reports the finish, puts the three best on the podium and, 2.5 s
+// later, opens the results screen.
+class GameStateSystem : public engine::ecs::System, public engine::ecs::IRunSystem {
+ public:
+  // Seconds the podium is shown before the results screen opens.
+  static constexpr float kPodiumSeconds = 2.5f;
+  // The podium camera's priority: above every camera of the race.
+  static constexpr int kGameOverCameraPriority = 11;
+  // Base rewards of the results screen.
+  static constexpr int kWinReward = 100;
+  static constexpr int kFailReward = 10;
+
+  void Inject(const engine::ecs::Injector& in) override;
+  void Run() override;
+
+ private:
+  void StartRace(GameState& race);
+  void WatchOutcome(GameState& race);
+  void GameOver(GameState& race);
+  // Game over, first frame: stop the race and show the podium scene.
+  void StopRace(const GameState& race);
+  // Game over, second frame: the three best runners stand on the podium without their stacks.
+  void PlaceOnPodium();
+  void OpenResults(const GameState& race);
+
+  CanvasView* _canvasView = nullptr;
+  SceneData* _sceneData = nullptr;
+  LeaderboardService* _leaderboardService = nullptr;
+  engine::ecs::Filter* _races = nullptr;       // GameState
+  engine::ecs::Filter* _wins = nullptr;        // GameWinCmd
+  engine::ecs::Filter* _fails = nullptr;       // GameFailCmd
+  engine::ecs::Filter* _characters = nullptr;  // Character
+};
+
+}  // namespace Client::Systems

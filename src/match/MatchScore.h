@@ -1,0 +1,18 @@
+#pragma once
+#include "runners/RunnerComponents.h"
+#include "runners/StageView.h"
+#include "engine/scene/Transform.h"
+
+namespace Client::MatchScore {
+
+// One stage up outweighs any stack or body height within a stage.
+inline constexpr int kStageWeight = 1000;
+
+// The position of the runner's stage among the stages (its child index under the stages
+// parent); a runner that has not landed on any stage yet counts as on the bottom one.
+inline int StageIndex(const Character& character) {
+  const StageView* stage = character.stage.get();
+  return stage ? stage->transform()->GetSiblingIndex() : 0;
+}
+
+}  // namespace Client::MatchScore
