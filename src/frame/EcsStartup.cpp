@@ -17,7 +17,13 @@
 #include "frame/GameSaves.h"
 #include "levels/LevelGroupConfig.h"
 #include "levels/LevelGroupLoadSystem.h"
+#include "match/GameCheckWinSystem.h"
+#include "match/GameFirstClickSystem.h"
 #include "match/GameSession.h"
+#include "match/GameStateSystem.h"
+#include "match/GameWaitPlayersSystem.h"
+#include "match/LeaderboardService.h"
+#include "match/LeaderboardSystem.h"
 #include "opponents/CharacterEyeSystem.h"
 #include "opponents/EnemyAiSystem.h"
 #include "opponents/EnemyAllActivateAiSystem.h"
@@ -49,6 +55,7 @@ namespace Client {
 
 // Services that live exactly as long as one level world.
 struct EcsStartup::LevelServices {
+  LeaderboardService leaderboardService;
   StagesService stagesService;
 };
 
@@ -79,11 +86,11 @@ void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
   s.Add<Systems::StagesInitSystem>();  //  1
   //  2 Tutorial2System
   s.OneFrame<GameStartEvent>().OneFrame<GameFinishEvent>();  //  - strip GameStartEvent, GameFinishEvent
-  //  3 GameFirstClickSystem
-  //  4 GameWaitPlayersSystem
-  //  5 GameStateSystem
-  //  6 GameCheckWinSystem
-  //  7 LeaderboardSystem
+  s.Add<Systems::GameFirstClickSystem>();   //  3
+  s.Add<Systems::GameWaitPlayersSystem>();  //  4
+  s.Add<Systems::GameStateSystem>();        //  5
+  s.Add<Systems::GameCheckWinSystem>();     //  6
+  s.Add<Systems::LeaderboardSystem>();      //  7
   s.Add<Systems::PlayerClearControllSystem>();  //  8
   s.Add<Systems::PlayerControlSystem>();  //  9
   // 10 PlayerSetHatSystem
@@ -132,6 +139,7 @@ void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
 }
 
 void EcsStartup::InjectUpdateSystems(engine::ecs::Systems& s) {
+  s.Inject(&_levelServices->leaderboardService);
   if (sceneData) s.Inject(const_cast<LevelGroupConfig*>(sceneData->levelGroupConfig));
   s.Inject(Kestrum::Service<AdService>::Get(false));
   s.Inject(static_cast<engine::IAnalyticsReporter*>(engine::AnalyticsSdk::Instance()));
