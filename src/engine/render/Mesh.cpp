@@ -169,13 +169,15 @@ Mesh Finish(Mesh m, std::string name) {
 Mesh::Mesh() : id_(nextMeshId++) {}
 Mesh::Mesh(const Mesh& o)
     : name(o.name), vertices(o.vertices), indices(o.indices), subMeshes(o.subMeshes), bounds(o.bounds),
-      id_(nextMeshId++) {}
+      simpler(o.simpler), simplerBeyond(o.simplerBeyond), id_(nextMeshId++) {}
 Mesh& Mesh::operator=(const Mesh& o) {
   name = o.name;
   vertices = o.vertices;
   indices = o.indices;
   subMeshes = o.subMeshes;
   bounds = o.bounds;
+  simpler = o.simpler;
+  simplerBeyond = o.simplerBeyond;
   MarkModified();
   return *this;
 }
@@ -233,12 +235,15 @@ Mesh RoundedBox(const glm::vec3& size, float radius, int segments) {
   const glm::vec3 h = size * 0.5f;
   const float r = std::min({radius, h.x, h.y, h.z});
   if (r <= 0) return Box(size);
-  if (segments <= 1) return Finish(BeveledBox(h, r), "RoundedBox");
+  Mesh m = segments <= 1 ? BeveledBox(h, r) : Mesh();
+  // Beyond this distance the rounding is thinner than a pixel of a 720-line picture.
+  m.simpler = std::make_shared<const Mesh>(Box(size));
+  m.simplerBeyond = r * 600.0f;
+  if (segments <= 1) return Finish(std::move(m), "RoundedBox");
   const glm::vec3 inner = h - r;
   // Grid coordinates along a face axis from -1 to 1: a quarter arc, the flat span, an arc.
   std::vector<float> arc;
   for (int i = 0; i <= segments; ++i) arc.push_back(std::sin(glm::half_pi<float>() * i / segments));
-  Mesh m;
   const glm::vec3 faces[6][3] = {
       {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
       {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},

@@ -53,6 +53,11 @@ class Mesh {
   // One entry per material slot; a mesh without entries is drawn as one part.
   std::vector<SubMesh> subMeshes;
   Bounds bounds;
+  // A cheaper stand-in with the same sub-meshes, drawn instead beyond `simplerBeyond` world
+  // units from the camera (times the object's largest scale), where the difference is
+  // below a pixel, and always into the shadow map. Null: none.
+  std::shared_ptr<const Mesh> simpler;
+  float simplerBeyond = 0;
 
   int subMeshCount() const { return subMeshes.empty() ? 1 : static_cast<int>(subMeshes.size()); }
   SubMesh GetSubMesh(int i) const;

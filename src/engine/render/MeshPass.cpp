@@ -12,6 +12,22 @@
 namespace engine {
 namespace {
 
+// The stand-in of `mesh` when it has a usable one, else `mesh`.
+const std::shared_ptr<const Mesh>& Simpler(const std::shared_ptr<const Mesh>& mesh) {
+  const auto& s = mesh->simpler;
+  return s && s->subMeshCount() == mesh->subMeshCount() && !s->vertices.empty() ? s : mesh;
+}
+
+// The mesh to draw at this distance: the stand-in once the detail is below a pixel.
+const std::shared_ptr<const Mesh>& ForDistance(const std::shared_ptr<const Mesh>& mesh, const glm::mat4& model,
+                                                const glm::vec3& eye) {
+  if (!mesh->simpler) return mesh;
+  const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                glm::length(glm::vec3(model[2]))});
+  const float beyond = mesh->simplerBeyond * scale;
+  return glm::distance2(glm::vec3(model[3]), eye) > beyond * beyond ? Simpler(mesh) : mesh;
+}
+
 uint64_t BatchKey(uint64_t meshId, int part, bool unlit) {
   return (meshId << 8) ^ (static_cast<uint64_t>(part) << 1) ^ (unlit ? 1u : 0u);
 }
@@ -60,12 +76,13 @@ bool MeshPass::CollectInView(const RenderView& view, uint64_t frame, Bounds& rec
     const Bounds box = r->worldBounds();
     drawable_.push_back({r, box});
     if (!view.frustum.Intersects(box)) continue;
-    GpuMesh& gpu = meshes_.Get(r->mesh, frame);
     InstanceData data;
     data.model = r->transform()->localToWorldMatrix();
-    const int parts = r->mesh->subMeshCount();
+    const std::shared_ptr<const Mesh>& mesh = ForDistance(r->mesh, data.model, view.position);
+    GpuMesh& gpu = meshes_.Get(mesh, frame);
+    const int parts = mesh->subMeshCount();
     for (int i = 0; i < parts; ++i) {
-      const SubMesh part = r->mesh->GetSubMesh(i);
+      const SubMesh part = mesh->GetSubMesh(i);
       if (part.indexCount == 0) continue;
       const Material& m = r->MaterialForSlot(i);
       data.color = m.color;
@@ -75,7 +92,7 @@ bool MeshPass::CollectInView(const RenderView& view, uint64_t frame, Bounds& rec
         translucent_.push_back({&gpu, part, m.unlit, data, d});
         continue;
       }
-      AddTo(opaqueIndex_, opaque_, BatchKey(r->mesh->id(), i, m.unlit), &gpu, part, m.unlit, data);
+      AddTo(opaqueIndex_, opaque_, BatchKey(mesh->id(), i, m.unlit), &gpu, part, m.unlit, data);
       receivers = any ? Bounds{glm::min(receivers.min, box.min), glm::max(receivers.max, box.max)} : box;
       any = true;
     }
@@ -98,13 +115,14 @@ void MeshPass::CollectCasters(const ShadowMap& shadow, uint64_t frame) {
     for (const Drawable& d : drawable_) {
       MeshRenderer* r = d.renderer;
       if (!r->castShadows || !shadow.frustum().Intersects(d.bounds)) continue;
-      GpuMesh& gpu = meshes_.Get(r->mesh, frame);
+      const std::shared_ptr<const Mesh>& mesh = Simpler(r->mesh);  // fine detail is lost in the map anyway
+      GpuMesh& gpu = meshes_.Get(mesh, frame);
       InstanceData data;
       data.model = r->transform()->localToWorldMatrix();
-      for (int i = 0; i < r->mesh->subMeshCount(); ++i) {
-        const SubMesh part = r->mesh->GetSubMesh(i);
+      for (int i = 0; i < mesh->subMeshCount(); ++i) {
+        const SubMesh part = mesh->GetSubMesh(i);
         if (part.indexCount > 0 && !r->MaterialForSlot(i).transparent())
-          AddTo(casterIndex_, casters_, BatchKey(r->mesh->id(), i, false), &gpu, part, false, data);
+          AddTo(casterIndex_, casters_, BatchKey(mesh->id(), i, false), &gpu, part, false, data);
       }
     }
   Upload();

@@ -171,14 +171,13 @@ void main() {
 }
 )";
 
-// A grid in the object's x-z plane (-0.5..0.5) scaled to the water's size. Keep the waves in
-// step with WaterSurface::WaveOffset.
+// A grid in the object's x-z plane, in world units; aPosition.y carries the size of the
+// grid's cells there. Keep the waves in step with WaterSurface::WaveOffset.
 const char* const kWaterVertex = R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uViewProj;
 uniform mat4 uModel;       // position and rotation of the water object
-uniform vec2 uSize;
-uniform vec4 uWave;        // height, k = 2 pi / length, phase = time * speed * k, unused
+uniform vec4 uWave;        // height, k = 2 pi / length, phase = time * speed * k, length
 uniform vec4 uColor;
 uniform vec3 uDeepColor;
 uniform vec3 uSunTo;
@@ -187,14 +186,17 @@ out vec4 vColor;
 out vec4 vFog;
 out float vCrest;
 void main() {
-  vec2 xz = aPosition.xz * uSize;
+  vec2 xz = aPosition.xz;
   float k = uWave.y, phase = uWave.z, h = uWave.x;
+  // Waves shorter than about four cells fade out where the grid is coarse.
+  vec3 lengths = vec3(1.0, 1.0 / 1.7, 1.0 / 2.9) * uWave.w;
+  vec3 wt = clamp((lengths / max(aPosition.y, 1e-4) - 2.0) * 0.5, 0.0, 1.0) * vec3(0.6, 0.28, 0.12);
   vec2 d0 = vec2(0.8, 0.6), d1 = vec2(-0.5, 0.87) * 1.7, d2 = vec2(0.96, -0.28) * 2.9;
   float a0 = k * dot(d0, xz) - phase;
   float a1 = k * dot(d1, xz) - phase * 1.3 + 1.7;
   float a2 = k * dot(d2, xz) - phase * 1.7 + 4.1;
-  float y = h * (0.6 * sin(a0) + 0.28 * sin(a1) + 0.12 * sin(a2));
-  vec2 slope = h * k * (0.6 * cos(a0) * d0 + 0.28 * cos(a1) * d1 + 0.12 * cos(a2) * d2);
+  float y = h * (wt.x * sin(a0) + wt.y * sin(a1) + wt.z * sin(a2));
+  vec2 slope = h * k * (wt.x * cos(a0) * d0 + wt.y * cos(a1) * d1 + wt.z * cos(a2) * d2);
   vec4 world = uModel * vec4(xz.x, y, xz.y, 1.0);
   vec3 n = normalize(mat3(uModel) * vec3(-slope.x, 1.0, -slope.y));
   vec3 v = normalize(uCameraPos - world.xyz);
@@ -204,12 +206,12 @@ void main() {
   float fresnel = f * f;
   vec3 body = mix(uColor.rgb, uDeepColor, facing * 0.55) * (0.75 + 0.25 * max(dot(n, uSunTo), 0.0));
   vec3 color = mix(body, SkyColor(reflect(-v, n).y), fresnel * 0.7);
+  // A broad glint: a tight one would show the grid's triangles between vertices.
   float spec = max(dot(reflect(-uSunTo, n), v), 0.0);
   spec *= spec;
   spec *= spec;
-  spec *= spec;
-  spec *= spec;  // ^16
-  color += uSunColor * spec * 0.45;
+  spec *= spec;  // ^8
+  color += uSunColor * spec * 0.22;
   vColor = vec4(color, mix(uColor.a, 1.0, fresnel));
   vFog = FogAt(world.xyz);
   vCrest = h > 0.0 ? y / h : 0.0;
@@ -223,7 +225,7 @@ in vec4 vFog;
 in float vCrest;
 out vec4 fragColor;
 void main() {
-  float foam = clamp((vCrest - 0.6) * 2.5, 0.0, 1.0) * 0.22;
+  float foam = clamp((vCrest - 0.6) * 2.5, 0.0, 1.0) * 0.15;
   vec3 color = mix(vColor.rgb, vec3(1.0), foam);
   fragColor = vec4(mix(color, vFog.rgb, vFog.a), vColor.a);
 }

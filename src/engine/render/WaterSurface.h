@@ -12,6 +12,10 @@ namespace engine {
 // centred on it, at the object's height, with waves rolling over it. Moving the object up
 // raises the water. The waves only change the picture, never the height game logic reads.
 //
+// The surface is a grid that is fine (`resolution` cells across `detailSize`) around the
+// point the main camera looks at and coarse beyond, where the waves flatten out into the
+// distance; so a sea of any size costs about the same.
+//
 //   auto* w = water->AddComponent<WaterSurface>();
 //   w->size = {80, 80};
 class WaterSurface : public Cloneable<WaterSurface>, public Listed<WaterSurface> {
@@ -22,13 +26,22 @@ class WaterSurface : public Cloneable<WaterSurface>, public Listed<WaterSurface>
   float waveHeight = 0.15f;   // crest above the rest height, world units
   float waveLength = 8.0f;    // world units between crests of the main wave
   float waveSpeed = 1.2f;     // world units per second
-  // Grid cells along the longer side: the facets of the low-poly swell. Every cell costs
-  // two triangles per frame; keep a few of them per wave length.
+  float detailSize = 48.0f;   // side of the finely gridded square around the view
+  // Cells across that square: the facets of the low-poly swell. Every cell costs two
+  // triangles per frame; keep a few of them per wave length.
   int resolution = 32;
 
-  // The waves' displacement above the object's height at a local (x, z) and a time; the
-  // water shader evaluates the same sum.
+  // The waves' displacement above the object's height at a local (x, z) and a time where
+  // the grid is fine; the water shader evaluates the same sum. Waves shorter than about
+  // four cells of the grid are smoothed away (the grid could not show them).
   float WaveOffset(float x, float z, float time) const;
+  // How strongly each of the three waves shows on cells of this size (0..1).
+  glm::vec3 WaveWeights(float cellSize) const;
+  float detailCellSize() const;
+  // The grid's lines along one axis of `extent` (local, -extent/2..extent/2): even steps
+  // over `detail` around `focus`, placed on whole steps so that they stay put while the
+  // focus moves, then a few growing steps out to the edges.
+  static std::vector<float> GridLines(float extent, float focus, float detail, int cells);
 
   bool IsVisible() const { return isActiveAndEnabled() && size.x > 0 && size.y > 0; }
 };

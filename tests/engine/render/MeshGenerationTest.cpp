@@ -100,6 +100,17 @@ TEST(MeshGenerationTest, BuilderJoinsPartsIntoMaterialSlots) {
   }
 }
 
+TEST(MeshGenerationTest, RoundedBoxesCarryAPlainBoxForTheDistance) {
+  const Mesh rounded = Meshes::RoundedBox({0.8f, 0.3f, 0.5f}, 0.05f, 1);
+  ASSERT_NE(rounded.simpler, nullptr) << "a rounded box should have a stand-in";
+  EXPECT_EQ(rounded.simpler->triangleCount(), 12) << "the stand-in should be a plain box";
+  EXPECT_EQ(rounded.simpler->subMeshCount(), rounded.subMeshCount()) << "the stand-in should fill the same slots";
+  for (int a = 0; a < 3; ++a)
+    EXPECT_NEAR(rounded.simpler->bounds.max[a], rounded.bounds.max[a], 1e-5f) << "the stand-in should be as large";
+  EXPECT_NEAR(rounded.simplerBeyond, 30.0f, 1e-3f) << "a 0.05 rounding is below a pixel beyond about 30 units";
+  EXPECT_EQ(Meshes::Box().simpler, nullptr) << "a box needs no stand-in";
+}
+
 TEST(MeshGenerationTest, SharedPrimitivesAreBuiltOnceAndCopiesGetNewIds) {
   const auto a = Mesh::Primitive(PrimitiveType::Cone);
   EXPECT_EQ(a, Mesh::Primitive(PrimitiveType::Cone)) << "the built-in mesh should be shared";

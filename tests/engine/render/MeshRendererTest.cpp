@@ -109,4 +109,30 @@ TEST(WaterSurfaceTest, WavesStayWithinTheirHeightAndMove) {
   EXPECT_GT(change, 1.0f) << "the waves should move over time";
 }
 
+TEST(WaterSurfaceTest, GridIsFineAroundTheFocusAndCoversTheWholeSurface) {
+  struct Case {
+    float extent, focus;
+  };
+  for (const Case& c : {Case{200, 0}, Case{200, 37.3f}, Case{200, 95}, Case{200, -500}, Case{30, 4}}) {
+    const std::vector<float> lines = engine::WaterSurface::GridLines(c.extent, c.focus, 48, 32);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_FLOAT_EQ(lines.front(), -c.extent / 2) << "the grid should start at the surface's edge";
+    EXPECT_FLOAT_EQ(lines.back(), c.extent / 2) << "the grid should end at the surface's edge";
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << "lines should ascend";
+    EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end()) << "no cell should be empty";
+    const float step = std::min(c.extent, 48.0f) / 32;
+    int fine = 0;
+    for (size_t i = 1; i < lines.size(); ++i) fine += std::abs(lines[i] - lines[i - 1] - step) < 1e-3f;
+    EXPECT_EQ(fine, 32) << "32 even cells should make the fine part";
+  }
+  // The fine lines stay on whole steps while the focus moves within one.
+  const auto a = engine::WaterSurface::GridLines(200, 10.1f, 48, 32);
+  const auto b = engine::WaterSurface::GridLines(200, 10.4f, 48, 32);
+  EXPECT_EQ(a, b) << "a small move of the view should not move the grid";
+  const auto focusLines = engine::WaterSurface::GridLines(200, 60.0f, 48, 32);
+  const bool coversFocus = std::any_of(focusLines.begin() + 1, focusLines.end(), [&](float x) { return x > 60.0f; }) &&
+                           std::abs(*std::upper_bound(focusLines.begin(), focusLines.end(), 60.0f) - 60.0f) <= 1.5f;
+  EXPECT_TRUE(coversFocus) << "the fine part should lie around the focus";
+}
+
 }  // namespace
