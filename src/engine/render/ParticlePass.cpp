@@ -7,7 +7,6 @@
 #include "engine/render/MeshPass.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Shaders.h"
-#include "engine/scene/SceneManager.h"
 
 namespace engine {
 
@@ -48,23 +47,14 @@ bool ParticlePass::Init(std::string& error) {
 void ParticlePass::Gather(const RenderView& v) {
   instances_.clear();
   depth_.clear();
-  // Particle systems keep no public list of themselves, so the scenes are walked; a level
-  // has a few hundred objects, which costs far less than drawing them.
-  SceneManager& sm = SceneManager::Get();
-  for (Scene* scene : {sm.ActiveScene(), sm.PersistentScene()}) {
-    if (!scene) continue;
-    for (const auto& object : scene->objects()) {
-      for (const auto& c : object->components()) {
-        const auto* ps = dynamic_cast<const ParticleSystem*>(c.get());
-        if (!ps || ps->particleCount() == 0 || !ps->isActiveAndEnabled()) continue;
-        for (const Particle& p : ps->particles()) {
-          if (p.size <= 0 || p.color.a <= 0) continue;
-          const float d = glm::dot(p.position - v.position, v.forward);
-          if (d < v.nearClip - p.size) continue;
-          instances_.push_back({glm::vec4(p.position, p.size), p.color, 0.0f});
-          depth_.push_back(d);
-        }
-      }
+  for (const ParticleSystem* ps : ParticleSystem::enabledSystems()) {
+    if (ps->particleCount() == 0 || !ps->isActiveAndEnabled()) continue;
+    for (const Particle& p : ps->particles()) {
+      if (p.size <= 0 || p.color.a <= 0) continue;
+      const float d = glm::dot(p.position - v.position, v.forward);
+      if (d < v.nearClip - p.size) continue;
+      instances_.push_back({glm::vec4(p.position, p.size), p.color, 0.0f});
+      depth_.push_back(d);
     }
   }
 }
