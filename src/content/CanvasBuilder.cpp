@@ -13,6 +13,10 @@
 #include "engine/ui/UiRect.h"
 #include "frame/CanvasView.h"
 #include "hats/HatConfig.h"
+#include "hats/HatPopup.h"
+#include "hats/SkinButton.h"
+#include "hats/UIButtonStyle.h"
+#include "levels/LevelGroupPopup.h"
 #include "wallet/CoinMoverView.h"
 
 namespace Client {
@@ -142,6 +146,13 @@ class CanvasParts {
       Image("reached", cell->transform(), kCentre, {56, 56}, {0, 0}, kGold, 28);
       Image("ahead", cell->transform(), kCentre, {56, 56}, {0, 0}, vec4(1, 1, 1, 0.35f), 28)->gameObject()->SetActive(false);
     }
+    auto* view = popup->AddComponent<LevelGroupPopup>();
+    view->cellsParent = out_.levelGroupCells;
+    view->groupIconImage = out_.groupIconImage;
+    view->nextGroupIconImage = out_.nextGroupIconImage;
+    view->currentGroupLabel = out_.currentGroupLabel;
+    view->nextGroupLabel = out_.nextGroupLabel;
+    view_->levelGroupPopup = view;
   }
 
   void BuildLobbyScreen() {
@@ -189,6 +200,7 @@ class CanvasParts {
     stats->rvButtonMultiplierLabel = Label("multiplier", rv->transform(), {0, 0.5f}, {160, 150}, {100, 0}, "x3", 72, kGold);
     stats->rvButtonLabel = Label("value", rv->transform(), kCentre, {300, 150}, {60, 0}, "300", 72);
     stats->rvButton = rv;
+    AddButtonStyle(rv);
     engine::UiButton* coin = Button("final.coin", t, kCentre, {420, 120}, {0, 350}, vec4(0, 0, 0, 0), "");
     stats->coinButtonLabel = Label("label", coin->transform(), kCentre, {420, 120}, {0, 0}, "COLLECT 100", 52);
     stats->coinButton = coin;
@@ -251,15 +263,37 @@ class CanvasParts {
       GameObject* cell = engine::CreateUiElement("cell" + std::to_string(id), cells->transform(), kTopLeft, {240, 210}, at);
       engine::AddUiImage(cell, vec4(1, 1, 1, 0.08f), 30);
       cell->AddComponent<engine::UiCell>()->widgetName = "hatPopup.cell";
-      Image("closed", cell->transform(), kCentre, {220, 190}, {0, 0}, kGrey, 30);
-      Image("active", cell->transform(), kCentre, {220, 190}, {0, 0}, kGreen, 30)->gameObject()->SetActive(false);
-      Image("opened", cell->transform(), kCentre, {220, 190}, {0, 0}, kBlue, 30)->gameObject()->SetActive(false);
-      Image("picture", cell->transform(), kCentre, {120, 120}, {0, -10}, kGold, 20);
+      // A closed hat shows no picture; the worn and the owned looks show the hat's.
+      auto* skin = cell->AddComponent<SkinButton>();
+      skin->closedState = Image("closed", cell->transform(), kCentre, {220, 190}, {0, 0}, kGrey, 30)->gameObject();
+      engine::UiImage* active = Image("active", cell->transform(), kCentre, {220, 190}, {0, 0}, kGreen, 30);
+      skin->activeImage = Image("picture", active->transform(), kCentre, {120, 120}, {0, -10}, kGold, 20);
+      skin->activeState = active->gameObject();
+      skin->activeState->SetActive(false);
+      engine::UiImage* opened = Image("opened", cell->transform(), kCentre, {220, 190}, {0, 0}, kBlue, 30);
+      skin->openedImage = Image("picture", opened->transform(), kCentre, {120, 120}, {0, -10}, kGold, 20);
+      skin->openedState = opened->gameObject();
+      skin->openedState->SetActive(false);
       if (hats_) Label("name", cell->transform(), kBottom, {230, 50}, {0, -30}, hats_->hats[id].name, 28);
     }
     out_.hatCoinButton = Button("hatPopup.buyCoin", t, kBottom, {400, 150}, {-220, -230}, kGold, "500", 64);
     out_.hatRvButton = Button("hatPopup.buyAdRv", t, kBottom, {400, 150}, {220, -230}, kGreen, "FREE", 64);
     Button("hatPopup.close", t, kTopRight, {110, 110}, {-70, 70}, kRed, "X", 56);
+    AddButtonStyle(out_.hatCoinButton);
+    AddButtonStyle(out_.hatRvButton);
+    auto* view = popup->AddComponent<HatPopup>();
+    view->buttonsParent = out_.hatCells;
+    view->coinButton = out_.hatCoinButton;
+    view->rvButton = out_.hatRvButton;
+    view_->hatPopup = view;
+  }
+
+  // A button greyed out while its action is not available. It finds its graphics when loaded
+  // and at once, in case it was loaded before the flag was set.
+  static void AddButtonStyle(engine::UiButton* button) {
+    auto* style = button->gameObject()->AddComponent<UIButtonStyle>();
+    style->autoFind = true;
+    style->FindGraphics();
   }
 
   void BuildTopBar() {

@@ -25,7 +25,8 @@ struct LevelCanvas {
   CoinMoverView* coinMoverView = nullptr;
 
   // The hat shop: one cell per hat in hat-id order under `hatCells` ("hatPopup.cell");
-  // each cell's children are its closed, active and opened looks, then its picture.
+  // each cell's children are its closed, active and opened looks (the last two with the
+  // hat's picture), then its name.
   engine::GameObject* hatPopup = nullptr;
   engine::Transform* hatCells = nullptr;
   engine::UiButton* hatCoinButton = nullptr;  // "hatPopup.buyCoin"

@@ -12,11 +12,16 @@
 #include "frame/Config.h"
 #include "frame/LevelStartup.h"
 #include "frame/SceneData.h"
+#include "hats/PlayerSetHatSystem.h"
+#include "hats/UISkinButtonSystem.h"
+#include "hats/UI_ButtonCoinSystem.h"
+#include "hats/UI_HatScreenSytem.h"
 #include "kestrum/Service.h"
 #include "frame/GameSaveSystem.h"
 #include "frame/GameSaves.h"
 #include "levels/LevelGroupConfig.h"
 #include "levels/LevelGroupLoadSystem.h"
+#include "levels/UI_LevelGroupPopupSystem.h"
 #include "match/GameCheckWinSystem.h"
 #include "match/GameFirstClickSystem.h"
 #include "match/GameSession.h"
@@ -50,6 +55,15 @@
 #include "runners/StagesService.h"
 #include "runners/WaterRiseSystem.h"
 #include "match/MatchEvents.h"
+#include "screens/Tutorial2System.h"
+#include "screens/UISettingsPopupSystem.h"
+#include "screens/UI_DragToMoveSystem.h"
+#include "screens/UI_EventRouterSystem.h"
+#include "screens/UI_PlayerCounterSystem.h"
+#include "wallet/CoinCollectSystem.h"
+#include "wallet/CoinMoveInitSystem.h"
+#include "wallet/CoinMoveSystem.h"
+#include "wallet/WalletComponents.h"
 
 namespace Client {
 
@@ -84,7 +98,7 @@ void EcsStartup::Start() {
 void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
   using EcsSystemsExtension::AddAdSystems;
   s.Add<Systems::StagesInitSystem>();  //  1
-  //  2 Tutorial2System
+  s.Add<Systems::Tutorial2System>();  //  2
   s.OneFrame<GameStartEvent>().OneFrame<GameFinishEvent>();  //  - strip GameStartEvent, GameFinishEvent
   s.Add<Systems::GameFirstClickSystem>();   //  3
   s.Add<Systems::GameWaitPlayersSystem>();  //  4
@@ -93,7 +107,7 @@ void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
   s.Add<Systems::LeaderboardSystem>();      //  7
   s.Add<Systems::PlayerClearControllSystem>();  //  8
   s.Add<Systems::PlayerControlSystem>();  //  9
-  // 10 PlayerSetHatSystem
+  s.Add<Systems::PlayerSetHatSystem>();  // 10
   s.Add<Systems::PlayerNewStageSystem>();  // 11
   s.Add<Systems::EnemyInitSystem>();  // 12
   s.Add<Systems::EnemyClearAiSystem>();  // 13
@@ -115,19 +129,19 @@ void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
   s.Add<Systems::StageBlockBrigde_Trigger_System>();  // 26
   s.Add<Systems::BlockFallSystem>();  // 27
   s.Add<Systems::BlockRespawnSystem>();  // 28
-  // 29 UI_DragToMoveSystem
+  s.Add<Systems::UI_DragToMoveSystem>();  // 29
   // 30 UI_FinalStatsScreenSystem
-  // 31 UI_EventRouterSystem
-  // 32 UI_PlayerCounterSystem
-  // 33 UI_HatScreenSytem
-  // 34 UISettingsPopupSystem
-  // 35 UI_LevelGroupPopupSystem
-  // 36 UISkinButtonSystem
-  // 37 UI_ButtonCoinSystem
-  // 38 CoinMoveInitSystem
-  // 39 CoinMoveSystem
-  //  - strip CoinChangeEvent
-  // 40 CoinCollectSystem
+  s.Add<Systems::UI_EventRouterSystem>();      // 31
+  s.Add<Systems::UI_PlayerCounterSystem>();    // 32
+  s.Add<Systems::UI_HatScreenSytem>();         // 33
+  s.Add<Systems::UISettingsPopupSystem>();     // 34
+  s.Add<Systems::UI_LevelGroupPopupSystem>();  // 35
+  s.Add<Systems::UISkinButtonSystem>();        // 36
+  s.Add<Systems::UI_ButtonCoinSystem>();       // 37
+  s.Add<Systems::CoinMoveInitSystem>();        // 38
+  s.Add<Systems::CoinMoveSystem>();            // 39
+  s.OneFrame<CoinChangeEvent>();               //  - strip CoinChangeEvent
+  s.Add<Systems::CoinCollectSystem>();         // 40
   s.Add<Systems::LevelGroupLoadSystem>();  // 41
   s.Add<Systems::GameSaveSystem>();        // 42
   s.Add<Systems::AnalyticsSystem>();       // 43

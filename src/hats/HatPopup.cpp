@@ -1,11 +1,17 @@
 #include "hats/HatPopup.h"
 
-#include "engine/scene/Transform.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/UiButton.h"
+#include "hats/SkinButton.h"
 
 namespace Client {
 
 int HatPopup::GetButtonsCount() const { return buttonsParent ? buttonsParent->childCount() : 0; }
+
+SkinButton* HatPopup::GetButton(int i) const {
+  if (i < 0 || i >= GetButtonsCount()) return nullptr;
+  return buttonsParent->GetChild(i)->gameObject()->GetComponent<SkinButton>();
+}
 
 void HatPopup::OnCloned(const engine::CloneMap& map) {
   buttonsParent = map.Remap(buttonsParent);

@@ -1,0 +1,79 @@
+#include "screens/UISettingsPopupSystem.h"
+
+#include <string>
+
+#include "engine/scene/GameObject.h"
+#include "engine/sdk/Haptics.h"
+#include "engine/ui/EcsUiEvents.h"
+#include "frame/CanvasView.h"
+#include "frame/GameStats.h"
+#include "match/MatchComponents.h"
+
+namespace Client::Systems {
+namespace {
+
+constexpr const char* kToggle = "settings";
+constexpr const char* kVibro = "settings.vibro";
+
+}  // namespace
+
+void UISettingsPopupSystem::Inject(const engine::ecs::Injector& in) {
+  _canvasView = in.Get<CanvasView>();
+  _gameStats = in.Get<GameStats>();
+  _popupFilter = &world->Filter<UISettingsPopup>().End();
+  _clickFilter = &world->Filter<engine::EcsUiClickEvent>().End();
+}
+
+void UISettingsPopupSystem::Init() {
+  if (_gameStats) engine::Haptics::SetEnabled(_gameStats->isVibroActive);
+}
+
+void UISettingsPopupSystem::Run() {
+  for (const engine::ecs::Entity e : *_popupFilter) {
+    auto& popup = world->Get<UISettingsPopup>(e);
+    // The popup opened in this frame draws its switch in the next one.
+    if (!popup.isShow) {
+      RunClosed(popup);
+    } else {
+      RunOpen(popup);
+    }
+  }
+}
+
+void UISettingsPopupSystem::RunClosed(UISettingsPopup& popup) {
+  for (const engine::ecs::Entity e : *_clickFilter) {
+    if (world->Get<engine::EcsUiClickEvent>(e).widgetName != kToggle) continue;
+    if (_canvasView && _canvasView->settingsPopup) _canvasView->settingsPopup->gameObject()->SetActive(true);
+    popup.showInit = false;
+    popup.isShow = true;
+  }
+}
+
+void UISettingsPopupSystem::RunOpen(UISettingsPopup& popup) {
+  bool redraw = !popup.showInit;
+  popup.showInit = true;
+  for (const engine::ecs::Entity e : *_clickFilter) {
+    const std::string& name = world->Get<engine::EcsUiClickEvent>(e).widgetName;
+    if (name == kToggle) {
+      if (_canvasView && _canvasView->settingsPopup) _canvasView->settingsPopup->gameObject()->SetActive(false);
+      popup.isShow = false;
+    } else if (name == kVibro && _gameStats) {
+      _gameStats->isVibroActive = !_gameStats->isVibroActive;
+      redraw = true;
+    }
+  }
+  if (redraw) DrawVibroSwitch();
+}
+
+void UISettingsPopupSystem::DrawVibroSwitch() {
+  if (!_gameStats) return;
+  const bool on = _gameStats->isVibroActive;
+  if (SettingsPopup* settings = _canvasView ? _canvasView->settingsPopup : nullptr) {
+    settings->DisableVibroStates();
+    if (on && settings->vibroActive) settings->vibroActive->SetActive(true);
+    if (!on && settings->vibroDisabled) settings->vibroDisabled->SetActive(true);
+  }
+  engine::Haptics::SetEnabled(on);
+}
+
+}  // namespace Client::Systems

@@ -1,0 +1,31 @@
+#pragma once
+#include "engine/ecs/Systems.h"
+
+namespace Client {
+class CanvasView;
+struct GameStats;
+struct UISettingsPopup;
+namespace Systems {
+
+// The start screen's settings popup: "settings" opens and closes it, "settings.vibro" flips
+// the vibration setting while it is open. The haptics switch follows the setting from the
+// level's start and at once on every flip.
+class UISettingsPopupSystem : public engine::ecs::System, public engine::ecs::IInitSystem, public engine::ecs::IRunSystem {
+ public:
+  void Inject(const engine::ecs::Injector& in) override;
+  void Init() override;
+  void Run() override;
+
+ private:
+  void RunClosed(UISettingsPopup& popup);
+  void RunOpen(UISettingsPopup& popup);
+  void DrawVibroSwitch();
+
+  engine::ecs::Filter* _popupFilter = nullptr;
+  engine::ecs::Filter* _clickFilter = nullptr;
+  CanvasView* _canvasView = nullptr;
+  GameStats* _gameStats = nullptr;
+};
+
+}  // namespace Systems
+}  // namespace Client
