@@ -28,7 +28,7 @@ const char* Name(Look l) {
   }
 }
 
-class HatShopTest : public uitest::InterfaceLevel {
+class HatsShopTest : public uitest::InterfaceLevel {
  protected:
   // Shows the start screen with its hat button, as the lobby does, and builds the level.
   void BuildLobby(int hatCount = 5, int coins = 0) {
@@ -78,7 +78,7 @@ class HatShopTest : public uitest::InterfaceLevel {
   }
 };
 
-TEST_F(HatShopTest, OpeningShowsThePopupWithItsCellsAndStylesBothBuyButtons) {
+TEST_F(HatsShopTest, OpeningShowsThePopupWithItsCellsAndStylesBothBuyButtons) {
   BuildLobby(5, 0);
   Frames(1);
   OpenShop();
@@ -91,7 +91,7 @@ TEST_F(HatShopTest, OpeningShowsThePopupWithItsCellsAndStylesBothBuyButtons) {
   EXPECT_FALSE(IsGrey("hatPopup.buyAdRv")) << "the ad button does not wait for a ready ad";
 }
 
-TEST_F(HatShopTest, ButtonTapsAreIgnoredForThreeTenthsOfASecondAfterOpeningButCellTapsAreNot) {
+TEST_F(HatsShopTest, ButtonTapsAreIgnoredForThreeTenthsOfASecondAfterOpeningButCellTapsAreNot) {
   BuildLobby(5, 1000);
   skins->SetHatOpen(3);
   Frames(1);
@@ -107,7 +107,7 @@ TEST_F(HatShopTest, ButtonTapsAreIgnoredForThreeTenthsOfASecondAfterOpeningButCe
   EXPECT_EQ(money.amount(), 500) << "after 0.3 s a buy tap is accepted";
 }
 
-TEST_F(HatShopTest, TwoBuyTapsWithinTheGuardBuyOneHat) {
+TEST_F(HatsShopTest, TwoBuyTapsWithinTheGuardBuyOneHat) {
   BuildLobby(5, 1000);
   Frames(1);
   OpenShop();
@@ -125,7 +125,7 @@ TEST_F(HatShopTest, TwoBuyTapsWithinTheGuardBuyOneHat) {
   EXPECT_EQ(OpenCount(), 3);
 }
 
-TEST_F(HatShopTest, ThePriceDecidesTheCoinButtonsLookAndTheBadge) {
+TEST_F(HatsShopTest, ThePriceDecidesTheCoinButtonsLookAndTheBadge) {
   BuildLobby(5, 499);
   Frames(1);
   OpenShop();
@@ -142,7 +142,7 @@ TEST_F(HatShopTest, ThePriceDecidesTheCoinButtonsLookAndTheBadge) {
   EXPECT_FALSE(BadgeShown()) << "the badge goes";
 }
 
-TEST_F(HatShopTest, BuyingTheLastClosedHatGreysBothButtonsAndHidesTheBadge) {
+TEST_F(HatsShopTest, BuyingTheLastClosedHatGreysBothButtonsAndHidesTheBadge) {
   BuildLobby(2, 1200);
   Frames(1);
   OpenShop();
@@ -162,7 +162,7 @@ TEST_F(HatShopTest, BuyingTheLastClosedHatGreysBothButtonsAndHidesTheBadge) {
   EXPECT_EQ(money.amount(), 700) << "with every hat open a buy tap takes no coins";
 }
 
-TEST_F(HatShopTest, WithACatalogueOfOneHatBothBuyButtonsAreGrey) {
+TEST_F(HatsShopTest, WithACatalogueOfOneHatBothBuyButtonsAreGrey) {
   BuildLobby(1, 5000);
   Frames(1);
   OpenShop();
@@ -173,7 +173,7 @@ TEST_F(HatShopTest, WithACatalogueOfOneHatBothBuyButtonsAreGrey) {
   EXPECT_EQ(Count<Client::AdRewardedShowCmd>(), 0) << "no ad is requested when every hat is open";
 }
 
-TEST_F(HatShopTest, ACellTapPutsAnOwnedHatOnAndIgnoresAClosedOne) {
+TEST_F(HatsShopTest, ACellTapPutsAnOwnedHatOnAndIgnoresAClosedOne) {
   BuildLobby(5, 0);
   skins->SetHatOpen(2);
   Frames(1);
@@ -192,7 +192,7 @@ TEST_F(HatShopTest, ACellTapPutsAnOwnedHatOnAndIgnoresAClosedOne) {
   EXPECT_EQ(ShownModels(), 1) << "and only its model";
 }
 
-TEST_F(HatShopTest, ACompletedRewardedAdUnlocksAHatAndAnUnfinishedOneDoesNot) {
+TEST_F(HatsShopTest, ACompletedRewardedAdUnlocksAHatAndAnUnfinishedOneDoesNot) {
   BuildLobby(3, 0);
   Frames(1);
   OpenShop();
@@ -222,7 +222,7 @@ TEST_F(HatShopTest, ACompletedRewardedAdUnlocksAHatAndAnUnfinishedOneDoesNot) {
   EXPECT_EQ(money.amount(), 0) << "hats from ads cost nothing";
 }
 
-TEST_F(HatShopTest, ClosingHidesThePopupAndEndsTheShopAndItsButtons) {
+TEST_F(HatsShopTest, ClosingHidesThePopupAndEndsTheShopAndItsButtons) {
   BuildLobby(5, 600);
   Frames(1);
   OpenShop();
@@ -237,7 +237,7 @@ TEST_F(HatShopTest, ClosingHidesThePopupAndEndsTheShopAndItsButtons) {
   EXPECT_EQ(Count<UIHatScreen>(), 1) << "the shop opens again";
 }
 
-TEST_F(HatShopTest, TwoShopsOpenedInOneFrameSellOneHatPerTapAndCloseTogether) {
+TEST_F(HatsShopTest, TwoShopsOpenedInOneFrameSellOneHatPerTapAndCloseTogether) {
   BuildLobby(5, 2000);
   Frames(1);
   Click("start.skins");
@@ -256,7 +256,7 @@ TEST_F(HatShopTest, TwoShopsOpenedInOneFrameSellOneHatPerTapAndCloseTogether) {
   EXPECT_FALSE(HatPopupObject()->activeSelf());
 }
 
-TEST_F(HatShopTest, ACatalogueLongerThanTheCellsRefreshesOnlyTheCellsPresent) {
+TEST_F(HatsShopTest, ACatalogueLongerThanTheCellsRefreshesOnlyTheCellsPresent) {
   BuildLobby(3, 0);
   hats.hats.push_back({false, "extra", "hat_extra", "cap #000000"});  // a fourth hat without a cell
   skins->SetHatOpen(3);
@@ -265,7 +265,7 @@ TEST_F(HatShopTest, ACatalogueLongerThanTheCellsRefreshesOnlyTheCellsPresent) {
   EXPECT_EQ(Looks(), "active closed closed ") << "the three cells are drawn and nothing else is touched";
 }
 
-TEST_F(HatShopTest, ARequestForAClosedHatIsDropped) {
+TEST_F(HatsShopTest, ARequestForAClosedHatIsDropped) {
   struct Case {
     int id;
     int worn;
@@ -283,7 +283,7 @@ TEST_F(HatShopTest, ARequestForAClosedHatIsDropped) {
   EXPECT_EQ(ShownModels(), 1);
 }
 
-TEST_F(HatShopTest, ARewardedAdButtonIsGreyWhileNoAdIsReady) {
+TEST_F(HatsShopTest, ARewardedAdButtonIsGreyWhileNoAdIsReady) {
   BuildLobby(3, 0);
   // A styled button that waits for a ready rewarded ad; this level has no ad service.
   auto& button = world.Add<UIButtonCoin>(world.NewEntity());

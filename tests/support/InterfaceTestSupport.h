@@ -171,15 +171,17 @@ class InterfaceLevel : public ::testing::Test {
     for (int i = 0; i < n; ++i) engine::Loop::RunFrame(dt);
   }
 
-  // The button of this widget name (the first one that is shown, else the first one).
+  // The button of this widget name: the last one shown (later elements draw on top and take
+  // the taps), else the first one.
   engine::UiButton* Button(const std::string& widget) const {
     engine::UiButton* any = nullptr;
+    engine::UiButton* shown = nullptr;
     for (auto* b : canvas.root->GetComponentsInChildren<engine::UiButton>(true)) {
       if (b->widgetName() != widget) continue;
-      if (b->gameObject()->activeInHierarchy()) return b;
+      if (b->gameObject()->activeInHierarchy()) shown = b;
       if (!any) any = b;
     }
-    return any;
+    return shown ? shown : any;
   }
 
   // One frame with a real tap on the centre of the widget's button.
