@@ -33,7 +33,7 @@ class HatsShopTest : public uitest::InterfaceLevel {
   // Shows the start screen with its hat button, as the lobby does, and builds the level.
   void BuildLobby(int hatCount = 5, int coins = 0) {
     money.amount(coins);
-    Build({.hatCount = hatCount});
+    Build(uitest::LevelOptions::WithHatCount(hatCount));
     view().startScreen->gameObject()->SetActive(true);
     world.Add<Client::UISkinButton>(world.NewEntity());
   }

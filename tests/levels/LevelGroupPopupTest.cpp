@@ -24,7 +24,7 @@ Client::LevelGroupConfig Groups(const std::vector<int>& sizes) {
     group.name = "group" + std::to_string(g);
     group.sprite = "test_group_icon_" + std::to_string(g);
     IconSprite(group.sprite);
-    for (int i = 0; i < sizes[g]; ++i) group.levels.push_back("L" + std::to_string(g) + "_" + std::to_string(i));
+    for (int i = 0; i < sizes[g]; ++i) group.levels.push_back(group.name + "_level" + std::to_string(i));
     config.groups.push_back(group);
   }
   return config;

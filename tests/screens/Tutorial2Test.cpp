@@ -12,7 +12,7 @@ using Client::Tutorial2;
 class ScreensClimbHintTest : public uitest::InterfaceLevel {
  protected:
   void BuildTower() {
-    Build({.stageHeights = {0, 2, 4}});
+    Build(uitest::LevelOptions::WithStageHeights({0, 2, 4}));
     runner = world.NewEntity();
     world.Add<Client::Player>(runner);
     world.Add<Client::Character>(runner).view = player;

@@ -82,6 +82,22 @@ struct LevelOptions {
   int hatCount = 5;
   std::vector<float> stageHeights;  // one stage per entry, bottom first, each with a direction effect
   bool coinSettings = true;         // the scene carries the flying-coin settings
+
+  static LevelOptions WithHatCount(int n) {
+    LevelOptions o;
+    o.hatCount = n;
+    return o;
+  }
+  static LevelOptions WithStageHeights(std::vector<float> heights) {
+    LevelOptions o;
+    o.stageHeights = std::move(heights);
+    return o;
+  }
+  static LevelOptions WithCoinSettings(bool on) {
+    LevelOptions o;
+    o.coinSettings = on;
+    return o;
+  }
 };
 
 class InterfaceLevel : public ::testing::Test {

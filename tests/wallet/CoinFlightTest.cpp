@@ -159,7 +159,7 @@ TEST_F(WalletFlightTest, DevelopmentKeysRewardThroughAFlightOrAtOnce) {
 }
 
 TEST_F(WalletFlightTest, ARewardWithoutACoinLookStillReachesTheBalance) {
-  Build({.coinSettings = false});
+  Build(uitest::LevelOptions::WithCoinSettings(false));
   engine::LogCapture log;
   Frames(1);
   Client::EcsComponentExtension::AddCoins(world, 40, glm::vec3(300, 900, 0));
