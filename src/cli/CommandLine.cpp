@@ -28,6 +28,7 @@ const char* UsageText() {
          "  floodtower --headless --autoplay [--level N] [--matches K] [--seed S] [--max-seconds T]\n"
          "  floodtower --data-dir DIR            use DIR for the save file and logs\n"
          "  floodtower --screenshot F.png [--frames N]\n"
+         "  floodtower --font FILE.ttf           draw text with this font\n"
          "  floodtower save show [FILE]          print the save record as JSON\n"
          "  floodtower levels check [PATH...]    validate level files\n"
          "  floodtower --help | --version\n";
@@ -109,6 +110,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (a == "--screenshot") {
       if (!value(cl.screenshotPath)) return std::nullopt;
       cl.mode = CommandLine::Mode::Screenshot;
+    } else if (a == "--font") {
+      if (!value(cl.fontPath)) return std::nullopt;
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!ParseNumber(v, cl.frames) || cl.frames < 1) {

@@ -17,6 +17,7 @@ struct CommandLine {
   std::string dataDir;             // --data-dir DIR
   std::string screenshotPath;      // --screenshot F.png
   int frames = 120;                // --frames N
+  std::string fontPath;            // --font FILE.ttf
   std::vector<std::string> rest;   // arguments of "save show" / "levels check"
 };
 

@@ -6,6 +6,8 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/WindowBackend.h"
+#include "engine/render/Font.h"
+#include "engine/render/Screenshot.h"
 #include "engine/core/DataDirectory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -34,8 +36,16 @@ int RunGame(const CommandLine& cl) {
 
   RegisterGameScenes();
 
+  if (!cl.fontPath.empty()) engine::FontLibrary::overridePath = cl.fontPath;
   engine::AppOptions options;
   options.maxSeconds = cl.maxSeconds;
+  if (cl.mode == CommandLine::Mode::Screenshot) {
+    std::string error;
+    if (!engine::CheckWritable(cl.screenshotPath, error)) {  // fail before any frame is drawn
+      std::fprintf(stderr, "floodtower: %s\n", error.c_str());
+      return 1;
+    }
+  }
   std::unique_ptr<engine::Backend> backend;
   const bool wantsWindow = cl.mode == CommandLine::Mode::Play || cl.mode == CommandLine::Mode::Screenshot;
   std::string reason;

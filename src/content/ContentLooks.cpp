@@ -45,7 +45,7 @@ std::shared_ptr<const engine::Mesh> RunnerMesh() {
 
 std::shared_ptr<const engine::Mesh> BlockMesh() {
   static const std::shared_ptr<const engine::Mesh> mesh = std::make_shared<const engine::Mesh>(
-      engine::Meshes::RoundedBox({LevelUnits::kBlockWidth, LevelUnits::kBlockHeight, LevelUnits::kBlockDepth}, 0.05f, 2));
+      engine::Meshes::RoundedBox({LevelUnits::kBlockWidth, LevelUnits::kBlockHeight, LevelUnits::kBlockDepth}, 0.05f, 1));  // one bevel segment: as cheap as a box
   return mesh;
 }
 
