@@ -15,6 +15,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "content/GameScenes.h"
+#include "frame/GameSaves.h"
+#include "kestrum/Service.h"
+#include "levels/LevelState.h"
+#include "match/AutoplayBot.h"
 
 namespace Client {
 namespace {
@@ -49,6 +53,7 @@ int RunGame(const CommandLine& cl) {
   std::unique_ptr<engine::Backend> backend;
   const bool wantsWindow = cl.mode == CommandLine::Mode::Play || cl.mode == CommandLine::Mode::Screenshot;
   std::string reason;
+  bool autoplay = cl.autoplay;
   if (wantsWindow && engine::WindowBackend::CheckDisplay(reason)) {
     engine::WindowOptions windowOptions;
     if (cl.mode == CommandLine::Mode::Screenshot) {
@@ -63,14 +68,26 @@ int RunGame(const CommandLine& cl) {
       return 1;
     }
     std::fprintf(stderr, "floodtower: %s: running a headless demo match instead\n", reason.c_str());
-    options.maxSeconds = cl.maxSeconds >= 0 ? cl.maxSeconds : 60;
+    options.maxSeconds = cl.maxSeconds >= 0 ? cl.maxSeconds : 300;
+    autoplay = true;
     backend = std::make_unique<engine::HeadlessBackend>();
   } else {
     backend = std::make_unique<engine::HeadlessBackend>();
   }
   engine::Application app(std::move(backend));
   if (!engine::SceneManager::Get().LoadSceneNow(kBootSceneName)) return 1;
+  // The boot scene has loaded the save; the boot world loads the current level in the first frame.
+  if (GameSaves* saves = Kestrum::Service<GameSaves>::Get(false); cl.level && saves && saves->levelState)
+    saves->levelState->currentLevel = *cl.level;
+  std::unique_ptr<AutoplayBot> bot;
+  if (autoplay) {
+    bot = std::make_unique<AutoplayBot>(
+        cl.matches, [](const AutoplayMatch&, const std::string& line) { std::printf("%s\n", line.c_str()), std::fflush(stdout); },
+        static_cast<unsigned>(cl.seed.value_or(1)));
+    app.afterFrame = [&bot] { bot->AfterFrame(); };
+  }
   const int code = app.Run(options);
+  if (bot) bot->Finish();
   engine::Log::Info("Game| stopped after {} s in scene \"{}\"", engine::Time::time,
                     engine::SceneManager::Get().ActiveScene()->name());
   engine::SceneManager::Get().Reset();

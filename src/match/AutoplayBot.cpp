@@ -1,0 +1,448 @@
+#include "match/AutoplayBot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "engine/app/Application.h"
+#include "engine/core/Time.h"
+#include "engine/ecs/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/Joystick.h"
+#include "engine/nav/Navigation.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiLabel.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
+#include "frame/CanvasView.h"
+#include "frame/EcsStartup.h"
+#include "frame/GameSaves.h"
+#include "frame/SceneData.h"
+#include "kestrum/Service.h"
+#include "match/GameSession.h"
+#include "match/MatchComponents.h"
+#include "runners/CharacterView.h"
+#include "runners/RunnerComponents.h"
+#include "runners/StageBlockBridge.h"
+#include "runners/StageTransitionPoint.h"
+#include "runners/StageView.h"
+#include "wallet/MoneyService.h"
+
+namespace Client {
+namespace {
+
+constexpr float kTapInterval = 0.5f;      // seconds between taps on a button that did not react
+constexpr float kRepathSeconds = 0.3f;    // how often a path along the navmesh is planned again
+constexpr float kCornerReached = 0.4f;    // a path corner this close counts as passed
+constexpr float kBridgeApproach = 1.2f;   // how far before a stair's foot the bot lines up
+constexpr float kLinedUp = 0.5f;          // close enough to the lining-up point
+constexpr float kClimbGiveUp = 10;        // seconds on a way up before the bot plans again
+constexpr float kStuckSeconds = 1.2f;     // no progress for this long while steering: stuck
+constexpr float kUnstickSeconds = 0.6f;   // then steer aside for this long
+constexpr float kMinSpeed = 0.5f;         // units per second that count as progress
+
+glm::vec2 Flat(const glm::vec3& v) { return {v.x, v.z}; }
+
+int StageIndexOf(const Character& character) {
+  const StageView* stage = character.stage.get();
+  return stage ? stage->transform()->GetSiblingIndex() : 0;
+}
+
+StageView* StageAt(const SceneData& data, int index) {
+  if (!data.stagesParent || index < 0 || index >= data.stagesParent->childCount()) return nullptr;
+  return data.stagesParent->GetChild(index)->gameObject()->GetComponent<StageView>();
+}
+
+engine::GameObject* FindTagged(engine::Transform* root, const char* tag) {
+  if (!root) return nullptr;
+  if (root->gameObject()->CompareTag(tag)) return root->gameObject();
+  for (engine::Transform* child : root->children())
+    if (engine::GameObject* found = FindTagged(child, tag)) return found;
+  return nullptr;
+}
+
+// Blocks needed to climb `height` with the stack, and one to spare for a bump on the way.
+int BlocksForHeight(float height) { return static_cast<int>(std::ceil(height / kBlockSizeY - 0.01f)) + 1; }
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(int matches, Output output, unsigned seed)
+    : _matches(matches), _output(std::move(output)), _random(seed == 0 ? 1 : seed) {}
+
+AutoplayBot::~AutoplayBot() { engine::Joystick::Main().SetScriptedDirection(std::nullopt); }
+
+std::string AutoplayBot::Describe(const AutoplayMatch& m) {
+  if (!m.finished && !m.decided) return fmt::format("{} unfinished after {:.1f} s", m.level, m.seconds);
+  if (!m.finished) return fmt::format("{} {}, unfinished after {:.1f} s", m.level, m.isWin ? "win" : "lose", m.seconds);
+  return fmt::format("{} {} place {} in {:.1f} s, coins +{} (balance {})", m.level, m.isWin ? "win" : "lose", m.place,
+                     m.seconds, m.coins, m.balance);
+}
+
+void AutoplayBot::AfterFrame() {
+  if (done()) return;
+  _tapCooldown = std::max(0.0f, _tapCooldown - engine::Time::deltaTime);
+  if (!FindLevel()) return;
+  PlayStartScreen();
+  PlayRace();
+  PlayResults();
+}
+
+void AutoplayBot::Finish() {
+  if (_matchStarted && !done()) {
+    if (!_outcomeSeen) {
+      const GameSession* session = Kestrum::Service<GameSession>::Get(false);
+      _current.seconds = engine::Time::time - (session ? session->startLevelTime : 0);
+    }
+    Report(false);
+  }
+  engine::Joystick::Main().SetScriptedDirection(std::nullopt);
+}
+
+// ---- following the level ---------------------------------------------------------------
+
+bool AutoplayBot::FindLevel() {
+  engine::Scene* scene = engine::SceneManager::Get().ActiveScene();
+  engine::GameObject* holder = scene ? scene->FindRoot("SceneData") : nullptr;
+  SceneData* data = holder ? holder->GetComponent<SceneData>() : nullptr;
+  EcsStartup* startup = holder ? holder->GetComponent<EcsStartup>() : nullptr;
+  if (!data || !startup || !startup->world()) {
+    _level = Level{};
+    return false;
+  }
+  if (_level.sceneData.get() != data) {
+    _level.sceneData = data;
+    _level.name = scene->name();
+    OnNewLevel();
+  }
+  _level.canvasView = startup->canvasView;
+  _level.world = startup->world();
+  return true;
+}
+
+void AutoplayBot::OnNewLevel() {
+  _current = AutoplayMatch{};
+  _current.level = _level.name;
+  _matchStarted = _outcomeSeen = _resultsSeen = _collectTapped = false;
+  _way = Way::None;
+  _wayStage = -1;
+  _path.clear();
+  _stillTime = _unstickTime = 0;
+  SetDirection(glm::vec2(0));
+}
+
+void AutoplayBot::Report(bool finished) {
+  _current.finished = finished;
+  if (const GameSaves* saves = Kestrum::Service<GameSaves>::Get(false); saves && saves->moneyService)
+    _current.balance = saves->moneyService->amount();
+  _played.push_back(_current);
+  if (_output) _output(_current, Describe(_current));
+  _matchStarted = false;
+  if (done()) engine::Application::Quit();
+}
+
+// ---- the screens -----------------------------------------------------------------------
+
+void AutoplayBot::PlayStartScreen() {
+  engine::ecs::World& world = *_level.world;
+  if (!_matchStarted && (!world.Filter<GameWaitPlayers>().End().Empty() || !world.Filter<GameState>().End().Empty())) {
+    _matchStarted = true;
+    return;
+  }
+  if (world.Filter<GameFirstClick>().End().Empty() || !_level.canvasView || _tapCooldown > 0) return;
+  if (Tap(FindButton(_level.canvasView->startScreen, "start.start"))) _tapCooldown = kTapInterval;
+}
+
+void AutoplayBot::PlayRace() {
+  engine::ecs::World& world = *_level.world;
+  const engine::ecs::Entity raceEntity = world.Filter<GameState>().End().First();
+  if (raceEntity == engine::ecs::kNoEntity) return;
+  const GameState& race = world.Get<GameState>(raceEntity);
+  if (race.state == GameState::State::GameOver) {
+    if (!_outcomeSeen) {
+      _outcomeSeen = true;
+      _current.decided = true;
+      _current.isWin = race.isWin;
+      const GameSession* session = Kestrum::Service<GameSession>::Get(false);
+      _current.seconds = engine::Time::time - (session ? session->startLevelTime : 0);
+      SetDirection(glm::vec2(0));
+    }
+    return;
+  }
+  if (race.state != GameState::State::Run) return;
+
+  const CharacterView* view = _level.sceneData->playerView;
+  const engine::ecs::Entity player = view ? view->GetEntity() : engine::ecs::kNoEntity;
+  const Character* character = player >= 0 ? world.TryGet<Character>(player) : nullptr;
+  if (!character || world.Has<DieFlag>(player)) {
+    SetDirection(glm::vec2(0));
+    return;
+  }
+  Steer(*character, StageIndexOf(*character));
+}
+
+void AutoplayBot::PlayResults() {
+  engine::ecs::World& world = *_level.world;
+  const engine::ecs::Entity e = world.Filter<FinalStatsScreen>().End().First();
+  if (e == engine::ecs::kNoEntity) {
+    // The screen is gone once it has asked for the next level: the match is over.
+    if (_resultsSeen && _matchStarted) Report(true);
+    _resultsSeen = false;
+    return;
+  }
+  const FinalStatsScreen& screen = world.Get<FinalStatsScreen>(e);
+  _resultsSeen = true;
+  const View::FinalStatsScreen* view = _level.canvasView ? _level.canvasView->finalStatsScreen : nullptr;
+  if (view && view->placeLabel) {
+    const std::string& text = view->placeLabel->text;  // "PLACE: 2"
+    const size_t digits = text.find_first_of("0123456789");
+    if (digits != std::string::npos) _current.place = std::atoi(text.c_str() + digits);
+  }
+  if (screen.state == FinalStatsScreen::State::Destroy) {
+    _current.coins = screen.reward;  // the plain choice pays the base reward
+    return;
+  }
+  if (screen.state != FinalStatsScreen::State::Run || screen.isExitClick || _tapCooldown > 0) return;
+  if (view && Tap(view->coinButton)) _tapCooldown = kTapInterval;
+}
+
+bool AutoplayBot::Tap(const engine::UiButton* button) {
+  if (!button || !button->gameObject()->activeInHierarchy()) return false;
+  const auto* rect = button->gameObject()->GetComponent<engine::UiRect>();
+  if (!rect) return false;
+  const glm::vec2 point = rect->screenRect().center();
+  if (engine::UiSystem::TapTargetAt(point) != button->gameObject()) return false;  // covered by something else
+  engine::Input::FeedTap(point);
+  return true;
+}
+
+engine::UiButton* AutoplayBot::FindButton(const engine::Component* root, const std::string& widget) {
+  if (!root) return nullptr;
+  for (engine::UiButton* button : root->gameObject()->GetComponentsInChildren<engine::UiButton>())
+    if (button->widgetName() == widget) return button;
+  return nullptr;
+}
+
+// ---- steering --------------------------------------------------------------------------
+
+void AutoplayBot::Steer(const Character& player, int stageIndex) {
+  const float dt = engine::Time::deltaTime;
+  _moveTime += dt;
+  _pathAge += dt;
+  if (Unstick(dt)) return;
+  if (stageIndex != _wayStage || (_move != Move::Climb && _moveTime > kClimbGiveUp * 3)) ChooseWay(player, stageIndex);
+
+  const SceneData& data = *_level.sceneData;
+  const glm::vec3 feet = data.playerView->transform()->position();
+  if (_way == Way::Crown) {
+    const engine::GameObject* crown = FindTagged(data.stagesParent, kTagCrown);
+    if (crown) GoTo(crown->transform()->position());
+    return;
+  }
+  if (_way == Way::None || !_wayView) {
+    SetDirection(glm::vec2(0));
+    return;
+  }
+
+  const int needed = BlocksNeeded(player);
+  switch (_move) {
+    case Move::Collect:
+      if (player.boxCount >= needed) {
+        _move = Move::Approach;
+        _moveTime = 0;
+        break;
+      }
+      if (engine::Transform* block = NearestBlock(StageAt(data, stageIndex), feet)) {
+        GoTo(block->position());
+      } else {
+        SetDirection(glm::vec2(0));  // every block is taken: wait for them to come back
+      }
+      return;
+    case Move::Approach:
+    case Move::Climb:
+      break;
+  }
+  if (player.boxCount < needed - (_move == Move::Climb ? 1 : 0)) {
+    _move = Move::Collect;  // bumped, or the way costs more than thought
+    _moveTime = 0;
+    return;
+  }
+  if (_move == Move::Climb && _moveTime > kClimbGiveUp) {
+    ChooseWay(player, stageIndex);
+    return;
+  }
+
+  if (_way == Way::Bridge) {
+    const auto* bridge = static_cast<const View::StageBlockBridge*>(_wayView.get());
+    const glm::vec3 lineUp = bridge->transform()->TransformPoint(glm::vec3(0, 0, -kBridgeApproach));
+    if (_move == Move::Approach) {
+      if (glm::distance(Flat(feet), Flat(lineUp)) > kLinedUp) {
+        GoTo(lineUp);
+        return;
+      }
+      _move = Move::Climb;
+      _moveTime = 0;
+    }
+    ClimbBridge(feet);
+  } else {
+    const auto* point = static_cast<const StageTransitionPoint*>(_wayView.get());
+    if (_move == Move::Approach) {
+      if (glm::distance(Flat(feet), Flat(point->startPoint->position())) > std::max(point->startDistance, kLinedUp)) {
+        GoTo(point->startPoint->position());
+        return;
+      }
+      _move = Move::Climb;
+      _moveTime = 0;
+    }
+    ClimbLedge();
+  }
+}
+
+// Of the ways up from this stage, the one that costs the fewest blocks (the nearer of equals).
+void AutoplayBot::ChooseWay(const Character& player, int stageIndex) {
+  const SceneData& data = *_level.sceneData;
+  _wayStage = stageIndex;
+  _move = Move::Collect;
+  _moveTime = 0;
+  _path.clear();
+  _wayView = nullptr;
+  const int last = data.stagesParent ? data.stagesParent->childCount() - 1 : 0;
+  if (stageIndex >= last) {
+    _way = Way::Crown;
+    return;
+  }
+  const StageView* stage = StageAt(data, stageIndex);
+  const StageView* next = StageAt(data, stageIndex + 1);
+  _way = Way::None;
+  if (!stage || !next) return;
+
+  const glm::vec3 feet = data.playerView->transform()->position();
+  int bestCost = std::numeric_limits<int>::max();
+  float bestDistance = std::numeric_limits<float>::max();
+  const auto consider = [&](Way way, engine::Component* view, int cost, const glm::vec3& at) {
+    const float distance = glm::distance(Flat(feet), Flat(at));
+    if (cost < bestCost || (cost == bestCost && distance < bestDistance)) {
+      bestCost = cost;
+      bestDistance = distance;
+      _way = way;
+      _wayView = view;
+    }
+  };
+  for (View::StageBlockBridge* bridge : stage->blockBridges)
+    if (bridge) consider(Way::Bridge, bridge, BridgeBlocksNeeded(*bridge, player), bridge->transform()->position());
+  const int ledgeCost = BlocksForHeight(next->height - stage->height);
+  for (StageTransitionPoint* point : stage->transitionPoints)
+    if (point && point->startPoint && point->endPoint) consider(Way::Ledge, point, ledgeCost, point->startPoint->position());
+}
+
+int AutoplayBot::BlocksNeeded(const Character& player) const {
+  if (_way == Way::Ledge) {
+    const SceneData& data = *_level.sceneData;
+    const StageView* stage = StageAt(data, _wayStage);
+    const StageView* next = StageAt(data, _wayStage + 1);
+    return stage && next ? BlocksForHeight(next->height - stage->height) : 0;
+  }
+  if (_way != Way::Bridge || !_wayView) return 0;
+  return BridgeBlocksNeeded(*static_cast<const View::StageBlockBridge*>(_wayView.get()), player);
+}
+
+// One block per step that is not the player's own yet, and one to spare.
+int AutoplayBot::BridgeBlocksNeeded(const View::StageBlockBridge& bridge, const Character& player) const {
+  const engine::ecs::World& world = *_level.world;
+  const engine::ecs::Entity bridgeEntity = bridge.GetEntity();
+  const StageBlockBridge* steps = bridgeEntity >= 0 ? world.TryGet<StageBlockBridge>(bridgeEntity) : nullptr;
+  const engine::ecs::PackedEntity me = world.Pack(player.view->GetEntity());
+  int unpaid = 0;
+  for (int i = 0; i < bridge.length; ++i)
+    if (!steps || EcsComponentExtension::GetBlockOwner(*steps, i) != me) ++unpaid;
+  return unpaid == 0 ? 0 : unpaid + 1;
+}
+
+engine::Transform* AutoplayBot::NearestBlock(const StageView* stage, const glm::vec3& from) const {
+  if (!stage || !stage->blocksParent) return nullptr;
+  engine::Transform* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (engine::Transform* block : stage->blocksParent->children()) {
+    const engine::GameObject* object = block->gameObject();
+    if (!object->activeInHierarchy() || !object->CompareTag(kTagBox)) continue;
+    const float distance = glm::distance(Flat(from), Flat(block->position()));
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = block;
+    }
+  }
+  return best;
+}
+
+void AutoplayBot::GoTo(const glm::vec3& target) {
+  const glm::vec3 feet = _level.sceneData->playerView->transform()->position();
+  const engine::NavMesh* mesh = engine::Navigation::Get().mesh();
+  if (mesh && (_path.empty() || _pathAge > kRepathSeconds || glm::distance(target, _pathTarget) > 0.3f)) {
+    const engine::NavPath path = mesh->CalculatePath(feet, target);
+    _path = path.status == engine::NavPathStatus::Invalid ? std::vector<glm::vec3>{} : path.corners;
+    _pathTarget = target;
+    _pathAge = 0;
+  }
+  glm::vec3 aim = target;
+  for (size_t i = 1; i < _path.size(); ++i) {
+    if (glm::distance(Flat(_path[i]), Flat(feet)) > kCornerReached) {
+      aim = _path[i];
+      break;
+    }
+  }
+  SetDirection(Flat(aim - feet));
+}
+
+// Up the stair along its middle line, turning in gently when off it.
+void AutoplayBot::ClimbBridge(const glm::vec3& feet) {
+  const auto* bridge = static_cast<const View::StageBlockBridge*>(_wayView.get());
+  const glm::vec3 local = bridge->transform()->InverseTransformPoint(feet);
+  const glm::vec3 ahead = bridge->transform()->TransformPoint(glm::vec3(0, local.y, local.z + 1.0f));
+  SetDirection(Flat(ahead - feet));
+}
+
+void AutoplayBot::ClimbLedge() {
+  const auto* point = static_cast<const StageTransitionPoint*>(_wayView.get());
+  const glm::vec3 feet = _level.sceneData->playerView->transform()->position();
+  // Past the end point as well: the climb is over once the ground check finds the next stage.
+  const glm::vec3 end = point->endPoint->position();
+  const glm::vec3 beyond = end + (end - point->startPoint->position());
+  SetDirection(Flat(beyond - feet));
+}
+
+void AutoplayBot::SetDirection(glm::vec2 direction) {
+  const float length = glm::length(direction);
+  engine::Joystick::Main().SetScriptedDirection(length > 1e-4f ? direction / length : glm::vec2(0));
+}
+
+// Steering without getting anywhere (a wall corner, another runner): step aside for a moment.
+bool AutoplayBot::Unstick(float dt) {
+  const glm::vec3 position = _level.sceneData->playerView->transform()->position();
+  const float moved = glm::distance(Flat(position), Flat(_lastPosition));
+  _lastPosition = position;
+  if (_unstickTime > 0) {
+    _unstickTime -= dt;
+    engine::Joystick::Main().SetScriptedDirection(_unstickDirection);
+    return true;
+  }
+  const glm::vec2 steering = engine::Joystick::Main().direction();
+  const bool steeringSomewhere = glm::dot(steering, steering) > 0.01f;
+  _stillTime = steeringSomewhere && dt > 0 && moved < kMinSpeed * dt ? _stillTime + dt : 0;
+  if (_stillTime < kStuckSeconds) return false;
+  _stillTime = 0;
+  _unstickTime = kUnstickSeconds;
+  // Turned well away from the way that got nowhere, to the left or the right.
+  const float turn = glm::radians(std::uniform_real_distribution<float>(90, 150)(_random)) *
+                     (std::uniform_int_distribution<int>(0, 1)(_random) ? 1.0f : -1.0f);
+  const glm::vec2 d = glm::normalize(steering);
+  _unstickDirection = glm::vec2(d.x * std::cos(turn) - d.y * std::sin(turn), d.x * std::sin(turn) + d.y * std::cos(turn));
+  _path.clear();
+  engine::Joystick::Main().SetScriptedDirection(_unstickDirection);
+  return true;
+}
+
+}  // namespace Client

@@ -1,0 +1,133 @@
+#pragma once
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/scene/Component.h"
+
+namespace engine {
+class Transform;
+class UiButton;
+namespace ecs {
+class World;
+}
+}  // namespace engine
+
+namespace Client {
+
+class CanvasView;
+class SceneData;
+class StageView;
+struct Character;
+namespace View {
+class StageBlockBridge;
+}
+
+// How one match played by the bot ended.
+struct AutoplayMatch {
+  std::string level;     // the level scene's name
+  bool finished = false; // false when the run stopped before the results screen was left
+  bool decided = false;  // the race had an outcome (isWin holds it)
+  bool isWin = false;
+  int place = 0;         // 1 = first, as the results screen shows it; 0 when not shown
+  float seconds = 0;     // from the start tap to the outcome
+  int coins = 0;         // coins the results screen paid
+  int balance = 0;       // the wallet after the payment
+};
+
+// Plays the player's runner like a thumb on the screen would: taps the start button and the
+// plain collect button through the input feeds, and steers with the joystick's scripted
+// direction, toward free blocks until the stack is tall enough for the way up, then up the
+// stair or over the ledge, and on the top stage to the crown. It reads the level as the
+// player sees it (the scene's stages, bridges, climbing points and navmesh) and never writes
+// to the level world. Call AfterFrame once after every frame.
+class AutoplayBot {
+ public:
+  using Output = std::function<void(const AutoplayMatch& match, const std::string& line)>;
+
+  // Plays `matches` matches, then asks the application to quit; `output` gets one line per
+  // match; `seed` drives the bot's own choices (it never draws from the game's generator).
+  AutoplayBot(int matches, Output output, unsigned seed = 1);
+  ~AutoplayBot();
+
+  void AfterFrame();
+  // Reports a match that is still running (the run is stopping); nothing when none is.
+  void Finish();
+
+  int matchesPlayed() const { return static_cast<int>(_played.size()); }
+  bool done() const { return matchesPlayed() >= _matches; }
+  const std::vector<AutoplayMatch>& played() const { return _played; }
+
+  // "Level01 win place 1 in 23.4 s, coins +100 (balance 100)"; a match cut short says how far
+  // it got ("Level01 unfinished after 40.0 s", "Level01 win, unfinished after 12.5 s").
+  static std::string Describe(const AutoplayMatch& match);
+
+ private:
+  enum class Way { None, Bridge, Ledge, Crown };
+  enum class Move { Collect, Approach, Climb };
+
+  // What the bot looks at in the current level; empty between levels.
+  struct Level {
+    engine::Ref<SceneData> sceneData;
+    CanvasView* canvasView = nullptr;
+    engine::ecs::World* world = nullptr;
+    std::string name;
+  };
+
+  bool FindLevel();
+  void OnNewLevel();
+  void PlayStartScreen();
+  void PlayRace();
+  void PlayResults();
+  void Report(bool finished);
+
+  // Steering ----------------------------------------------------------------------------
+  void Steer(const Character& player, int stageIndex);
+  void ChooseWay(const Character& player, int stageIndex);
+  // Blocks the chosen way up costs from here.
+  int BlocksNeeded(const Character& player) const;
+  int BridgeBlocksNeeded(const View::StageBlockBridge& bridge, const Character& player) const;
+  engine::Transform* NearestBlock(const StageView* stage, const glm::vec3& from) const;
+  // Heads for a point on the current floor, around walls along the navmesh.
+  void GoTo(const glm::vec3& target);
+  void SetDirection(glm::vec2 direction);
+  bool Unstick(float dt);
+  void ClimbBridge(const glm::vec3& feet);
+  void ClimbLedge();
+
+  // Taps a button where it is drawn, if it is shown.
+  static bool Tap(const engine::UiButton* button);
+  static engine::UiButton* FindButton(const engine::Component* root, const std::string& widget);
+
+  int _matches;
+  Output _output;
+  std::minstd_rand _random;
+  std::vector<AutoplayMatch> _played;
+
+  Level _level;
+  AutoplayMatch _current;    // the match in progress on this level
+  bool _matchStarted = false;
+  bool _outcomeSeen = false;
+  bool _resultsSeen = false;
+  bool _collectTapped = false;
+  float _tapCooldown = 0;
+
+  // The race.
+  Way _way = Way::None;
+  Move _move = Move::Collect;
+  int _wayStage = -1;            // the stage the current way leads up from
+  engine::Ref<engine::Component> _wayView;  // the bridge or climbing point in use
+  float _moveTime = 0;           // seconds in the current move
+  glm::vec3 _pathTarget{0};
+  std::vector<glm::vec3> _path;
+  float _pathAge = 0;
+  glm::vec3 _lastPosition{0};
+  float _stillTime = 0;
+  float _unstickTime = 0;
+  glm::vec2 _unstickDirection{0};
+};
+
+}  // namespace Client
