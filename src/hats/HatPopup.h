@@ -11,7 +11,7 @@ namespace Client {
 class SkinButton;
 
 // The hat shop popup (CanvasView::hatPopup): the hat cells in hat-id order and the two ways
-// to unlock a hat.
+// to unlock a hat. While it is shown the start screen ignores the start tap.
 class HatPopup : public engine::Cloneable<HatPopup> {
  public:
   engine::Transform* buttonsParent = nullptr;  // one child per hat cell
