@@ -29,6 +29,7 @@
 #include "match/GameWaitPlayersSystem.h"
 #include "match/LeaderboardService.h"
 #include "match/LeaderboardSystem.h"
+#include "match/UI_FinalStatsScreenSystem.h"
 #include "opponents/CharacterEyeSystem.h"
 #include "opponents/EnemyAiSystem.h"
 #include "opponents/EnemyAllActivateAiSystem.h"
@@ -130,7 +131,7 @@ void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
   s.Add<Systems::BlockFallSystem>();  // 27
   s.Add<Systems::BlockRespawnSystem>();  // 28
   s.Add<Systems::UI_DragToMoveSystem>();  // 29
-  // 30 UI_FinalStatsScreenSystem
+  s.Add<Systems::UI_FinalStatsScreenSystem>();  // 30
   s.Add<Systems::UI_EventRouterSystem>();      // 31
   s.Add<Systems::UI_PlayerCounterSystem>();    // 32
   s.Add<Systems::UI_HatScreenSytem>();         // 33

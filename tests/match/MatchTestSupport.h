@@ -92,8 +92,6 @@ class MatchLevel : public ::testing::Test {
   void Build() {
     canvas = BuildLevelCanvas(&hats);
     canvasView = canvas.canvasView;
-    // The shop's view binds to the popup the canvas builder made.
-    canvasView->hatPopup = canvas.hatPopup->AddComponent<Client::HatPopup>();
 
     GameObject* level = GameObject::Create("Level");
     sceneData = level->AddComponent<Client::SceneData>();
