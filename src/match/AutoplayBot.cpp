@@ -110,6 +110,12 @@ bool AutoplayBot::FindLevel() {
   engine::GameObject* holder = scene ? scene->FindRoot("SceneData") : nullptr;
   SceneData* data = holder ? holder->GetComponent<SceneData>() : nullptr;
   EcsStartup* startup = holder ? holder->GetComponent<EcsStartup>() : nullptr;
+  if (_level.sceneData.get() != data || !data) {
+    // The results screen asks for the next level as it goes, and the scene is replaced at
+    // the end of that frame: the match is over.
+    if (_resultsSeen && _matchStarted) Report(true);
+    _resultsSeen = false;
+  }
   if (!data || !startup || !startup->world()) {
     _level = Level{};
     return false;
@@ -127,7 +133,7 @@ bool AutoplayBot::FindLevel() {
 void AutoplayBot::OnNewLevel() {
   _current = AutoplayMatch{};
   _current.level = _level.name;
-  _matchStarted = _outcomeSeen = _resultsSeen = _collectTapped = false;
+  _matchStarted = _outcomeSeen = _resultsSeen = false;
   _way = Way::None;
   _wayStage = -1;
   _path.clear();
@@ -188,12 +194,7 @@ void AutoplayBot::PlayRace() {
 void AutoplayBot::PlayResults() {
   engine::ecs::World& world = *_level.world;
   const engine::ecs::Entity e = world.Filter<FinalStatsScreen>().End().First();
-  if (e == engine::ecs::kNoEntity) {
-    // The screen is gone once it has asked for the next level: the match is over.
-    if (_resultsSeen && _matchStarted) Report(true);
-    _resultsSeen = false;
-    return;
-  }
+  if (e == engine::ecs::kNoEntity) return;
   const FinalStatsScreen& screen = world.Get<FinalStatsScreen>(e);
   _resultsSeen = true;
   const View::FinalStatsScreen* view = _level.canvasView ? _level.canvasView->finalStatsScreen : nullptr;

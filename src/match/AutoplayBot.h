@@ -112,7 +112,6 @@ class AutoplayBot {
   bool _matchStarted = false;
   bool _outcomeSeen = false;
   bool _resultsSeen = false;
-  bool _collectTapped = false;
   float _tapCooldown = 0;
 
   // The race.

@@ -24,7 +24,6 @@
 #include "levels/LevelState.h"
 #include "match/AutoplayBot.h"
 #include "match/GameSession.h"
-#include "match/MatchComponents.h"
 
 namespace Client {
 namespace {
@@ -86,17 +85,39 @@ class MatchAutoplayTest : public testing::Test {
   std::vector<std::string> lines_;
 };
 
-TEST_F(MatchAutoplayTest, TheBotWinsTheFirstLevelUpToTheResultsScreen) {
-  AutoplayBot bot(1, [this](const AutoplayMatch&, const std::string& line) { lines_.push_back(line); });
-  const bool results = Play(bot, 120, [] {
-    engine::ecs::World* world = LevelWorld();
-    return world && !world->Filter<FinalStatsScreen>().End().Empty();
+TEST_F(MatchAutoplayTest, TheBotWinsTheFirstLevelCollectsTheRewardAndMovesOn) {
+  std::vector<AutoplayMatch> reports;
+  AutoplayBot bot(1, [&](const AutoplayMatch& match, const std::string& line) {
+    reports.push_back(match);
+    lines_.push_back(line);
   });
-  ASSERT_TRUE(results) << "the match reaches the results screen within two minutes of game time (in " << SceneName() << ")";
-  EXPECT_EQ(SceneName(), "Level01") << "a new player starts at the first level";
-  engine::ecs::World* world = LevelWorld();
-  const GameState* race = &world->Get<GameState>(world->Filter<GameState>().End().First());
-  EXPECT_TRUE(race->isWin) << "the bot takes the crown of the first level";
+  bool resultsShown = false;
+  const bool over = Play(bot, 120, [&] {
+    engine::GameObject* holder = engine::SceneManager::Get().ActiveScene()->FindRoot("SceneData");
+    const EcsStartup* startup = holder ? holder->GetComponent<EcsStartup>() : nullptr;
+    if (startup && startup->canvasView && startup->canvasView->finalStatsScreen)
+      resultsShown |= startup->canvasView->finalStatsScreen->gameObject()->activeInHierarchy();
+    return bot.done();
+  });
+  ASSERT_TRUE(over) << "one match is played within two minutes of game time (now in " << SceneName() << ")";
+  EXPECT_TRUE(resultsShown) << "the results screen was shown";
+  ASSERT_EQ(reports.size(), 1u);
+  const AutoplayMatch& match = reports[0];
+  EXPECT_EQ(match.level, "Level01") << "a new player starts at the first level";
+  EXPECT_TRUE(match.finished) << "the match ran through to the level request";
+  EXPECT_TRUE(match.isWin) << "the bot takes the crown of the first level";
+  EXPECT_EQ(match.place, 1) << "the crown's taker is first";
+  EXPECT_EQ(match.coins, 100) << "the plain choice pays the winner's 100 coins";
+  EXPECT_EQ(match.balance, 100) << "which reached the wallet before the level was left";
+  EXPECT_GT(match.seconds, 1) << "the race took its time";
+  EXPECT_EQ(lines_[0], AutoplayBot::Describe(match)) << "one line per match";
+
+  engine::Loop::RunFrame(1.0f / 60);
+  EXPECT_EQ(SceneName(), "Level02") << "a win leads to the next level";
+  const GameSaves* saves = Kestrum::Service<GameSaves>::Get(false);
+  ASSERT_NE(saves, nullptr);
+  EXPECT_EQ(saves->levelState->currentLevel, 1) << "the progress moved on";
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "KestrumSaves" / "gs")) << "and was saved";
 }
 
 }  // namespace
