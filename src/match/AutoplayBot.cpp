@@ -42,6 +42,7 @@ constexpr float kCornerReached = 0.4f;    // a path corner this close counts as 
 constexpr float kBridgeApproach = 1.2f;   // how far before a stair's foot the bot lines up
 constexpr float kLinedUp = 0.5f;          // close enough to the lining-up point
 constexpr float kClimbGiveUp = 10;        // seconds on a way up before the bot plans again
+constexpr float kReplanSeconds = 30;      // seconds collecting for one way before choosing again
 constexpr float kStuckSeconds = 1.2f;     // no progress for this long while steering: stuck
 constexpr float kUnstickSeconds = 0.6f;   // then steer aside for this long
 constexpr float kMinSpeed = 0.5f;         // units per second that count as progress
@@ -235,7 +236,7 @@ void AutoplayBot::Steer(const Character& player, int stageIndex) {
   _moveTime += dt;
   _pathAge += dt;
   if (Unstick(dt)) return;
-  if (stageIndex != _wayStage || (_move != Move::Climb && _moveTime > kClimbGiveUp * 3)) ChooseWay(player, stageIndex);
+  if (stageIndex != _wayStage || (_move != Move::Climb && _moveTime > kReplanSeconds)) ChooseWay(player, stageIndex);
 
   const SceneData& data = *_level.sceneData;
   const glm::vec3 feet = data.playerView->transform()->position();
