@@ -27,7 +27,7 @@ const char* UsageText() {
          "  floodtower --headless [--max-seconds T]\n"
          "  floodtower --headless --autoplay [--level N] [--matches K] [--seed S] [--max-seconds T]\n"
          "  floodtower --data-dir DIR            use DIR for the save file and logs\n"
-         "  floodtower --screenshot F.png [--frames N]\n"
+         "  floodtower --screenshot F.png [--frames N] [--autoplay]\n"
          "  floodtower --font FILE.ttf           draw text with this font\n"
          "  floodtower save show [FILE]          print the save record as JSON\n"
          "  floodtower levels check [PATH...]    validate level files\n"
@@ -124,8 +124,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
   }
   if (cl.mode == CommandLine::Mode::Play && headless) cl.mode = CommandLine::Mode::Headless;
-  if (cl.autoplay && cl.mode != CommandLine::Mode::Headless) {
-    error = "--autoplay runs only with --headless";
+  // The bot also plays in a screenshot run, so a picture can show a race in progress.
+  if (cl.autoplay && cl.mode != CommandLine::Mode::Headless && cl.mode != CommandLine::Mode::Screenshot) {
+    error = "--autoplay runs only with --headless or --screenshot";
     return std::nullopt;
   }
   return cl;

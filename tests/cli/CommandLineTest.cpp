@@ -45,7 +45,7 @@ TEST(CliCommandLineTest, BadInputIsRefusedWithAReason) {
       {{"--seed", "abc"}, "--seed needs"},
       {{"--max-seconds", "soon"}, "--max-seconds needs"},
       {{"--frames", "x"}, "--frames needs"},
-      {{"--autoplay"}, "--autoplay runs only with --headless"},
+      {{"--autoplay"}, "--autoplay runs only with --headless or --screenshot"},
   };
   for (const auto& c : cases) {
     std::string error;
