@@ -16,6 +16,7 @@
 #include "hats/HatPopup.h"
 #include "hats/SkinButton.h"
 #include "hats/UIButtonStyle.h"
+#include "kestrum/Disabler.h"
 #include "levels/LevelGroupPopup.h"
 #include "wallet/CoinMoverView.h"
 
@@ -170,6 +171,8 @@ class CanvasParts {
     GameObject* screen = Screen("GameScreen", root_);
     view_->gameScreen = screen->AddComponent<GameScreen>();
     view_->goLabel = Label("GoLabel", root_, kCentre, {600, 300}, {0, -300}, "GO!", 160, kGold);
+    // The race-start label hides itself a moment after the race shows it.
+    view_->goLabel->gameObject()->AddComponent<Kestrum::Disabler>()->lifeTime = 1.2f;
     view_->goLabel->gameObject()->SetActive(false);
   }
 
@@ -227,7 +230,8 @@ class CanvasParts {
   }
 
   void BuildSmallPopups() {
-    GameObject* counter = engine::CreateUiElement("PlayerCounterPopup", root_, kTop, {520, 130}, {0, 560});
+    // Near the top edge, clear of the race view and of the results screen in the middle.
+    GameObject* counter = engine::CreateUiElement("PlayerCounterPopup", root_, kTop, {420, 110}, {0, 110});
     engine::AddUiImage(counter, kShade, 40)->raycastTarget = false;
     auto* popup = counter->AddComponent<PopupPlayerCounter>();
     Label("title", counter->transform(), {0, 0.5f}, {300, 110}, {170, 0}, "PLAYERS", 48);
