@@ -1,5 +1,6 @@
 #include "opponents/EnemyAiSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -219,6 +220,7 @@ void EnemyAiSystem::StateLogic(Turn& t) {
 // A stage without a ledge (a level authored for bridges) leaves the opponent collecting.
 void EnemyAiSystem::FindBox(Turn& t) {
   Enemy& enemy = t.enemy;
+  FollowGround(t);
   const bool canClimb = !_stagesService->IsStageLast(enemy.currentStageId) && enemy.nextStage &&
                         enemy.nextStage->IsCanClimb(t.pos.y) && enemy.currentStage &&
                         enemy.currentStage->GetMeleeTransitonPoint(t.pos);
@@ -232,6 +234,20 @@ void EnemyAiSystem::FindBox(Turn& t) {
   enemy.targetBox = block;
   enemy.destinationPoint = block;
   enemy.newAiState = State::MoveToBox;
+}
+
+// The ground check knows which stage the body stands on. A climb called off up on the ledge
+// (blocks knocked off there) leaves the opponent on the next stage, a fall leaves it on a
+// lower one; it goes on from there rather than fetch blocks it cannot reach any more.
+void EnemyAiSystem::FollowGround(Turn& t) {
+  Enemy& enemy = t.enemy;
+  const StageView* standing = t.character.stage;
+  if (!standing || standing == enemy.currentStage.get()) return;
+  const std::vector<StageView*>& stages = _stagesService->list;
+  const auto it = std::find(stages.begin(), stages.end(), standing);
+  if (it == stages.end()) return;
+  enemy.currentStageId = static_cast<std::int32_t>(it - stages.begin());
+  RefreshStage(enemy);
 }
 
 void EnemyAiSystem::RefreshStage(Enemy& enemy) const {

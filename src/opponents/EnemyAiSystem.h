@@ -61,13 +61,13 @@ class EnemyAiSystem : public engine::ecs::System, public engine::ecs::IRunSystem
   void Chase(Turn& t);
   void StateLogic(Turn& t);
   void FindBox(Turn& t);
+  void FollowGround(Turn& t);
   void RefreshStage(Enemy& enemy) const;
   void Navigate(Turn& t);
   void SwitchType(Turn& t);
   void Look(Turn& t);
   // The Character of the runner `view`, when it is a runner of this world.
   Character* CharacterOf(const CharacterView* view, Enemy** enemy = nullptr);
-  bool HasLedgeToClimb(const Enemy& enemy) const;
 
   SceneData* _sceneData = nullptr;
   StagesService* _stagesService = nullptr;

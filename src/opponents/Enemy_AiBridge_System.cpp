@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "frame/LevelSettings.h"
 #include "opponents/EnemySink.h"
 #include "opponents/OpponentComponents.h"
@@ -28,8 +29,25 @@ void MoveTo(CharacterView& view, const glm::vec3& destination) {
   if (view.navAgent) view.navAgent->SetDestination(destination);
 }
 
+// Where the agent is sent to walk up a bridge: the point just past its top, at the height of
+// the stage it leads to. The bridge's own point lies at the height of its foot, one whole
+// stair below the next floor, and a destination that far below the navmesh is refused.
+glm::vec3 BridgeGoal(const View::StageBlockBridge& bridge) {
+  const float rise = static_cast<float>(bridge.length) * CharacterView::boxSizeY;
+  return bridge.GetDestinationForAi() + bridge.transform()->up() * rise;
+}
+
 bool HasArrived(const CharacterView& view) {
   return !view.navAgent || view.navAgent->remainingDistance() < Enemy_AiBridge_System::kArrivedDistance;
+}
+
+// Done with a block spot: arrived, or come to a standstill just short of it where other
+// runners crowd the spot (the agent would otherwise wait there for good).
+bool IsDoneWithSpot(const CharacterView& view) {
+  if (HasArrived(view)) return true;
+  const engine::NavAgent* agent = view.navAgent;
+  return !agent->pathPending() && agent->remainingDistance() < Enemy_AiBridge_System::kStandstillDistance &&
+         glm::length(agent->velocity()) < Enemy_AiBridge_System::kStandstillSpeed;
 }
 
 }  // namespace
@@ -73,7 +91,13 @@ void Enemy_AiBridge_System::UpdateStage(Character& character, Enemy_AiBridge& ai
   if (!stage || stage == ai.stageView.get()) return;
   CharacterView& view = *character.view;
   if (stage->IsLast()) {
-    if (view.navAgent) view.navAgent->isStopped = true;
+    if (view.navAgent) {
+      view.navAgent->isStopped = true;
+      // Its work is done where the stair comes out: as a crowd agent standing there it would
+      // block every runner still coming up that stair. Bodies pass through each other, so out
+      // of the crowd it is in nobody's way.
+      view.navAgent->SetEnabled(false);
+    }
     SetRun(view, false);
     ai.SetState(State::None);
     return;
@@ -104,7 +128,7 @@ void Enemy_AiBridge_System::CollectBlocks(const Character& character, Enemy_AiBr
   } else if (ai.subState == 1) {
     if (character.boxCount >= ai.blocksCountForGoToBridge) {
       ai.SetState(State::GoToBridge);
-    } else if (HasArrived(view)) {
+    } else if (IsDoneWithSpot(view)) {
       ai.subState = 0;  // a block taken by someone else on the way is noticed only here
     }
   }
@@ -118,7 +142,7 @@ void Enemy_AiBridge_System::GoToBridge(engine::ecs::Entity e, const Character& c
       ai.SetState(State::UpdateStage);
       return;
     }
-    MoveTo(view, ai.bridgeView->GetDestinationForAi());
+    MoveTo(view, BridgeGoal(*ai.bridgeView));
     SetRun(view, true);
     ai.subState = 1;
   } else if (ai.subState == 1) {

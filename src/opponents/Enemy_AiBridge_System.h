@@ -18,6 +18,10 @@ class Enemy_AiBridge_System : public engine::ecs::System, public engine::ecs::IR
  public:
   // The agent has arrived when less than this is left of its path.
   static constexpr float kArrivedDistance = 0.1f;
+  // A block spot is also done with once the agent stands still (slower than
+  // kStandstillSpeed) with less than kStandstillDistance left: other runners crowd it.
+  static constexpr float kStandstillDistance = 1.0f;
+  static constexpr float kStandstillSpeed = 0.1f;
   // The blocks an opponent collects before heading for the bridge: a draw from [min, max].
   static constexpr int kMinBlocksForBridge = 5;
   static constexpr int kMaxBlocksForBridge = 9;
