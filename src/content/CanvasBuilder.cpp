@@ -191,9 +191,10 @@ class CanvasParts {
     auto* stats = screen->AddComponent<View::FinalStatsScreen>();
     view_->finalStatsScreen = stats;
     Transform* t = screen->transform();
-    stats->winState = Label("win", t, kTop, {900, 200}, {0, 360}, "YOU WIN!", 110, kGold)->gameObject();
-    stats->failState = Label("fail", t, kTop, {900, 200}, {0, 360}, "YOU LOSE", 110, kRed)->gameObject();
-    stats->placeLabel = Label("place", t, kTop, {900, 120}, {0, 520}, "PLACE: 1", 72);
+    // Everything hangs off the centre so the column stays together in landscape windows too.
+    stats->winState = Label("win", t, kCentre, {900, 170}, {0, -410}, "YOU WIN!", 110, kGold)->gameObject();
+    stats->failState = Label("fail", t, kCentre, {900, 170}, {0, -410}, "YOU LOSE", 110, kRed)->gameObject();
+    stats->placeLabel = Label("place", t, kCentre, {900, 110}, {0, -270}, "PLACE: 1", 72);
     GameObject* reward = engine::CreateUiElement("reward", t, kCentre, {520, 140}, {0, -120});
     engine::AddUiImage(reward, kPanel, 40)->raycastTarget = false;
     stats->coinImage = Image("coin", reward->transform(), {0, 0.5f}, {90, 90}, {80, 0}, kGold, 45)->transform();
@@ -230,8 +231,8 @@ class CanvasParts {
   }
 
   void BuildSmallPopups() {
-    // Near the top edge, clear of the race view and of the results screen in the middle.
-    GameObject* counter = engine::CreateUiElement("PlayerCounterPopup", root_, kTop, {420, 110}, {0, 110});
+    // In the top-left corner, clear of the race view and of the results column in the middle.
+    GameObject* counter = engine::CreateUiElement("PlayerCounterPopup", root_, kTopLeft, {420, 110}, {240, 80});
     engine::AddUiImage(counter, kShade, 40)->raycastTarget = false;
     auto* popup = counter->AddComponent<PopupPlayerCounter>();
     Label("title", counter->transform(), {0, 0.5f}, {300, 110}, {170, 0}, "PLAYERS", 48);
