@@ -112,6 +112,18 @@ TEST_F(MatchAutoplayTest, TheBotWinsTheFirstLevelCollectsTheRewardAndMovesOn) {
   EXPECT_GT(match.seconds, 1) << "the race took its time";
   EXPECT_EQ(lines_[0], AutoplayBot::Describe(match)) << "one line per match";
 
+  // The start and finish events are one-frame facts raised mid-pipeline: the analytics
+  // system, later in the same run, reports each exactly once.
+  const engine::AnalyticsSdk* analytics = Kestrum::Service<engine::AnalyticsSdk>::Get(false);
+  ASSERT_NE(analytics, nullptr);
+  int starts = 0, finishes = 0;
+  for (const std::string& e : analytics->SentEvents()) {
+    starts += e == R"({"event":"level_start","params":{"level":0}})";
+    finishes += e.rfind(R"({"event":"level_finish","params":{"level":0,"result":"win","time":)", 0) == 0;
+  }
+  EXPECT_EQ(starts, 1) << "one start report for the one start tap";
+  EXPECT_EQ(finishes, 1) << "one finish report, a win on level 0";
+
   engine::Loop::RunFrame(1.0f / 60);
   EXPECT_EQ(SceneName(), "Level02") << "a win leads to the next level";
   const GameSaves* saves = Kestrum::Service<GameSaves>::Get(false);
