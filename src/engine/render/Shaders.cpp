@@ -69,7 +69,7 @@ void main() {
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     ambient *= ambient;
     vec3 sun = uSunColor * ndl;
-    vec3 spec = vec3(0.0);
+    vec3 specular = vec3(0.0);
     float smoothness = iEmission.a;
     if (smoothness > 0.0 && ndl > 0.0) {
       // A highlight shaped like pow(n.h, k) near its peak, from a few multiplies.
@@ -77,9 +77,9 @@ void main() {
       float k = mix(8.0, 96.0, smoothness) * 0.25;
       float lobe = max(1.0 - (1.0 - max(dot(n, h), 0.0)) * k, 0.0);
       lobe *= lobe;
-      spec = uSunColor * (lobe * lobe * smoothness * 0.5);
+      specular = uSunColor * (lobe * lobe * smoothness * 0.5);
     }
-    vLit = sqrt(base * (ambient + sun) + spec);
+    vLit = sqrt(base * (ambient + sun) + specular);
     vShade = sqrt(base * (ambient + sun * (1.0 - uShadowStrength)));
   }
   // Fog blends linearly, so fogging both ends here equals fogging their blend later.
@@ -207,11 +207,11 @@ void main() {
   vec3 body = mix(uColor.rgb, uDeepColor, facing * 0.55) * (0.75 + 0.25 * max(dot(n, uSunTo), 0.0));
   vec3 color = mix(body, SkyColor(reflect(-v, n).y), fresnel * 0.7);
   // A broad glint: a tight one would show the grid's triangles between vertices.
-  float spec = max(dot(reflect(-uSunTo, n), v), 0.0);
-  spec *= spec;
-  spec *= spec;
-  spec *= spec;  // ^8
-  color += uSunColor * spec * 0.22;
+  float specular = max(dot(reflect(-uSunTo, n), v), 0.0);
+  specular *= specular;
+  specular *= specular;
+  specular *= specular;  // ^8
+  color += uSunColor * specular * 0.22;
   vColor = vec4(color, mix(uColor.a, 1.0, fresnel));
   vFog = FogAt(world.xyz);
   vCrest = h > 0.0 ? y / h : 0.0;
