@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/GameServicesSupport.h"
+
 #include "ads/AdTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/sdk/AnalyticsSdk.h"
@@ -38,12 +40,7 @@ class AdBootTest : public AdTest::AdFixture {
     AdFixture::TearDown();
     ResetServices();
   }
-  static void ResetServices() {
-    Kestrum::Service<Client::GameSaves>::Reset();
-    Kestrum::Service<Client::GameSession>::Reset();
-    Kestrum::Service<engine::AnalyticsSdk>::Reset();
-    Kestrum::Service<engine::AttributionSdk>::Reset();
-  }
+  static void ResetServices() { testsupport::ResetGameServices(); }
   // Boots and runs until the level's world exists.
   engine::ecs::World& BootIntoLevel() {
     EXPECT_TRUE(SceneManager::Get().LoadSceneNow("Boot"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/GameServicesSupport.h"
+
 #include "content/ContentCatalog.h"
 #include "content/GameAssets.h"
 #include "content/GameScenes.h"
@@ -39,13 +41,7 @@ class ContentGameScenesTest : public testing::Test {
     engine::DataDirectory::SetOverride("");
     std::filesystem::remove_all(dir_);
   }
-  static void ResetServices() {
-    Kestrum::Service<GameSaves>::Reset();
-    Kestrum::Service<GameSession>::Reset();
-    Kestrum::Service<AdService>::Reset();
-    Kestrum::Service<engine::AnalyticsSdk>::Reset();
-    Kestrum::Service<engine::AttributionSdk>::Reset();
-  }
+  static void ResetServices() { testsupport::ResetGameServices(); }
   std::filesystem::path dir_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/GameServicesSupport.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -47,12 +49,7 @@ class FrameServicesInitTest : public ::testing::Test {
     engine::DataDirectory::SetOverride("");
     std::filesystem::remove_all(dir);
   }
-  static void ResetServices() {
-    Kestrum::Service<Client::GameSaves>::Reset();
-    Kestrum::Service<Client::GameSession>::Reset();
-    Kestrum::Service<engine::AnalyticsSdk>::Reset();
-    Kestrum::Service<engine::AttributionSdk>::Reset();
-  }
+  static void ResetServices() { testsupport::ResetGameServices(); }
 
   std::filesystem::path dir;
   Client::Config config;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/GameServicesSupport.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,13 +57,7 @@ class MatchAutoplayTest : public testing::Test {
     engine::DataDirectory::SetOverride("");
     std::filesystem::remove_all(dir_);
   }
-  static void ResetServices() {
-    Kestrum::Service<GameSaves>::Reset();
-    Kestrum::Service<GameSession>::Reset();
-    Kestrum::Service<AdService>::Reset();
-    Kestrum::Service<engine::AnalyticsSdk>::Reset();
-    Kestrum::Service<engine::AttributionSdk>::Reset();
-  }
+  static void ResetServices() { testsupport::ResetGameServices(); }
 
   // Frames of 1/60 s, the bot looking after each, until `until` holds or `seconds` of game
   // time have passed; true when it held.
