@@ -1,6 +1,9 @@
 #include "cli/RunGame.h"
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 
@@ -32,7 +35,20 @@ void OpenLogFile() {
 }  // namespace
 
 int RunGame(const CommandLine& cl) {
-  if (!cl.dataDir.empty()) engine::DataDirectory::SetOverride(cl.dataDir);
+  const bool wantsWindow = cl.mode == CommandLine::Mode::Play || cl.mode == CommandLine::Mode::Screenshot;
+  std::string reason;
+  const bool hasDisplay = wantsWindow && engine::WindowBackend::CheckDisplay(reason);
+  // The demo that stands in for a window plays real matches: unless told where, it keeps
+  // its progress in a folder of its own, so the player's save is left alone.
+  const bool demo = wantsWindow && !hasDisplay && cl.mode == CommandLine::Mode::Play;
+  std::string demoDir;
+  if (!cl.dataDir.empty()) {
+    engine::DataDirectory::SetOverride(cl.dataDir);
+  } else if (demo) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "floodtower-demo-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) demoDir = pattern;
+    engine::DataDirectory::SetOverride(demoDir);
+  }
   OpenLogFile();
   engine::Random::Seed(cl.seed ? *cl.seed
                                : static_cast<unsigned long long>(
@@ -51,10 +67,8 @@ int RunGame(const CommandLine& cl) {
     }
   }
   std::unique_ptr<engine::Backend> backend;
-  const bool wantsWindow = cl.mode == CommandLine::Mode::Play || cl.mode == CommandLine::Mode::Screenshot;
-  std::string reason;
   bool autoplay = cl.autoplay;
-  if (wantsWindow && engine::WindowBackend::CheckDisplay(reason)) {
+  if (hasDisplay) {
     engine::WindowOptions windowOptions;
     if (cl.mode == CommandLine::Mode::Screenshot) {
       windowOptions.fixedFrameTime = 1.0f / 60;  // the same picture on every machine
@@ -67,7 +81,8 @@ int RunGame(const CommandLine& cl) {
       std::fprintf(stderr, "floodtower: %s: cannot take a screenshot\n", reason.c_str());
       return 1;
     }
-    std::fprintf(stderr, "floodtower: %s: running a headless demo match instead\n", reason.c_str());
+    std::fprintf(stderr, "floodtower: %s: running a headless demo match instead%s\n", reason.c_str(),
+                 demoDir.empty() ? "" : " (its progress is not kept)");
     options.maxSeconds = cl.maxSeconds >= 0 ? cl.maxSeconds : 300;
     autoplay = true;
     backend = std::make_unique<engine::HeadlessBackend>();
@@ -91,6 +106,11 @@ int RunGame(const CommandLine& cl) {
   engine::Log::Info("Game| stopped after {} s in scene \"{}\"", engine::Time::time,
                     engine::SceneManager::Get().ActiveScene()->name());
   engine::SceneManager::Get().Reset();
+  if (!demoDir.empty()) {
+    engine::Log::SetFile("");
+    std::error_code ec;
+    std::filesystem::remove_all(demoDir, ec);
+  }
   return code;
 }
 
