@@ -102,6 +102,11 @@ def main():
         l["stages"][0]["bridges"][0].update(heading=90, position=[1, 6])
     write("broken_bridge_misses_stage.json", variant(sideways_bridge, bridge_level))
 
+    def climb_on_stair(l):
+        # A stair on stage 0 whose steps cover the climbing point's start.
+        l["stages"][0]["bridges"] = [{"position": [0, 9], "length": 3}]
+    write("broken_climb_on_stair.json", variant(climb_on_stair))
+
     def block_off(l):
         l["stages"][0]["blocks"]["items"].append([30, 5])
     write("broken_block_off_stage.json", variant(block_off))

@@ -118,9 +118,23 @@ class LevelRules {
       const std::string tpath = JsonPathIndex(path + ".transitionPoints", t);
       if (!Geo::OnFloor(stage, point.start))
         Add(tpath + ".start", "the climb's start " + Point(point.start) + " is not on this stage");
+      else if (const int b = StairUnder(stage, point.start); b >= 0)
+        Add(tpath + ".start", "the climb's start " + Point(point.start) + " lies on the stair of " +
+                                  JsonPathIndex(path + ".bridges", static_cast<size_t>(b)) +
+                                  ": the stair lifts runners above it, so they never come close enough to climb");
       if (!Geo::OnFloor(next, point.end))
         Add(tpath + ".end", "the climb's end " + Point(point.end) + " is not on the next stage");
     }
+  }
+
+  // The bridge whose stair steps cover the floor point (x, z) of a stage, or -1. The
+  // steps are the boxes the scene builder makes, so this is where runners are lifted.
+  static int StairUnder(const StageData& stage, const glm::vec2& xz) {
+    const glm::vec3 p = Geo::OnStage(stage, xz) + glm::vec3(0, kBlockHeight * 0.5f, 0);
+    for (size_t b = 0; b < stage.bridges.size(); ++b)
+      for (int s = 0; s < stage.bridges[b].length; ++s)
+        if (Geo::BridgeStep(stage, stage.bridges[b], s).Contains(p)) return static_cast<int>(b);
+    return -1;
   }
 
   void CheckBlocks(size_t i) {

@@ -39,6 +39,9 @@ const BrokenCase kBroken[] = {
      "$.stages[0].bridges[0].length: the stair's top is at height 0.6 but the next stage's floor is at 0.9 (a length "
      "of 3 would meet it)"},
     {"broken_bridge_misses_stage.json", "", "$.stages[0].bridges[0]: the stair's top at (4, 6) does not reach the next stage's floor"},
+    {"broken_climb_on_stair.json", "",
+     "$.stages[0].transitionPoints[0].start: the climb's start (0, 11) lies on the stair of $.stages[0].bridges[0]: "
+     "the stair lifts runners above it, so they never come close enough to climb"},
     {"broken_block_off_stage.json", "", "$.stages[0].blocks.items[3]: the block at (30, 5) does not lie on its stage's floor"},
     {"broken_block_in_stair.json", "",
      "$.stages[0].blocks.items[3]: the block at (3, 10.8) lies inside a wall, a stair or a higher stage"},
