@@ -26,6 +26,7 @@ STEP = 1.0             # a bridge step is one unit long
 WALL_T = 0.3           # wall thickness
 RAIL_H = 30.0          # side rails keep runners on the floor, even on tall stacks
 RAIL_SEEN = 0.8        # the part of a rail that is drawn
+CLIMB_CLEAR = 0.6      # a climbing point's start keeps this far beside a stair's side
 
 DEFAULTS = {
     "name": "Level",
@@ -66,6 +67,27 @@ def stair_x_positions(rng, width, count, stair_width):
         return [r2(rng.uniform(-usable * 0.3, usable * 0.3))]
     gap = usable / (count - 1)
     return [r2(-usable / 2 + i * gap + rng.uniform(-0.2, 0.2) * gap * 0.3) for i in range(count)]
+
+
+def off_stairs(x, stairs, width):
+    """Moves a climbing point's x off every stair's footprint. A stair lifts the runner
+    above the floor, so a start on it can never be reached: the point goes CLIMB_CLEAR
+    beside the stair, on the nearer side that stays on the floor and off the other stairs."""
+    def near_stair(v, clear):
+        return any(abs(v - s["position"][0]) < s["width"] / 2 + clear for s in stairs)
+    if not near_stair(x, 0):
+        return x
+    reach = width / 2 - WALL_T - 0.6
+    sides = []
+    for s in stairs:
+        if abs(x - s["position"][0]) < s["width"] / 2:
+            gap = s["width"] / 2 + CLIMB_CLEAR
+            sides += [r2(s["position"][0] - gap), r2(s["position"][0] + gap)]
+    sides.sort(key=lambda v: abs(v - x))
+    for v in sides:
+        if abs(v) <= reach and not near_stair(v, CLIMB_CLEAR - 0.05):
+            return v
+    raise ValueError("no room beside the stairs for a climbing point at x=%s" % x)
 
 
 def make_blocks(rng, p, stage, lo_z, hi_z, keep_out, layout):
@@ -161,6 +183,7 @@ def generate(params):
                 xs = stair_x_positions(rng, width, count, 1.0)
                 if bridges:  # climbing points between the stairs
                     xs = [r2((a + b) / 2) for a, b in zip(xs, xs[1:])] or [r2(xs[0] + 2.0)]
+                    xs = [off_stairs(x, stage["bridges"], width) for x in xs]
                 stage["transitionPoints"] = [{"start": [x, r2(z_end - 1.2)], "end": [x, r2(z_end + 1.6)],
                                               "startDistance": 1, "stopDistance": 1} for x in xs]
             if p["climbingHint"]:
@@ -303,6 +326,14 @@ def main(argv):
     ap.add_argument("--width", type=float, nargs=2)
     ap.add_argument("--depth", type=float, nargs=2)
     args = ap.parse_args(argv)
+    try:
+        return run(ap, args)
+    except ValueError as e:
+        sys.stderr.write("levelgen: %s\n" % e)
+        return 2
+
+
+def run(ap, args):
 
     if args.plan:
         if not args.out:
