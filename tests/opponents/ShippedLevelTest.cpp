@@ -48,7 +48,9 @@ class OpponentShippedLevelTest : public testing::Test {
     const std::string file = ContentCatalog::LevelsDir() + "/" + name + ".json";
     engine::SceneManager::Get().Register(name, [file](engine::Scene&) { BuildLevelFromFile(file, ShippedGameAssets()); });
     ASSERT_TRUE(engine::SceneManager::Get().LoadSceneNow(name)) << name << " builds";
-    data_ = engine::SceneManager::Get().ActiveScene()->FindRoot("SceneData")->GetComponent<SceneData>();
+    engine::GameObject* bindings = engine::SceneManager::Get().ActiveScene()->FindRoot("SceneData");
+    ASSERT_NE(bindings, nullptr) << name << " was refused by the level checker (see the log)";
+    data_ = bindings->GetComponent<SceneData>();
     ASSERT_NE(data_, nullptr);
     Frame();
     for (const auto& o : engine::SceneManager::Get().ActiveScene()->objects())
@@ -99,7 +101,7 @@ class OpponentShippedLevelTest : public testing::Test {
 
 // Level02: opponents of the bridge type; seven-step stairs lead from each stage to the next.
 TEST_F(OpponentShippedLevelTest, BridgeClimbersCollectBlocksAndWalkUpTheStairs) {
-  LoadAndStart("Level02");
+  ASSERT_NO_FATAL_FAILURE(LoadAndStart("Level02"));
   ASSERT_GT(Opponents(), 0);
   for (int id = 0; id < Opponents(); ++id)
     ASSERT_TRUE(world_->Has<Enemy_AiBridge>(
@@ -129,7 +131,7 @@ class OpponentToTheTopTest : public OpponentShippedLevelTest, public testing::Wi
 
 TEST_P(OpponentToTheTopTest, EveryOpponentReachesTheTopStage) {
   const TopCase& c = GetParam();
-  LoadAndStart(c.level);
+  ASSERT_NO_FATAL_FAILURE(LoadAndStart(c.level));
   const int top = data_->stagesParent->childCount() - 1;
   std::vector<int> collected;
   const std::vector<float> reached = RunUntilAllReach(top, c.seconds, collected);
