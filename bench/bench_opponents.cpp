@@ -5,6 +5,8 @@
 // run between them as in the game.
 #include <benchmark/benchmark.h>
 
+#include "BenchBlockField.h"
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -95,19 +97,6 @@ struct Level {
   Client::SkinService skinService;
   Stopwatch watch;
 
-  static GameObject* Block(engine::Transform* parent, glm::vec3 at) {
-    GameObject* block = GameObject::Create("Block", parent);
-    block->tag = Client::kTagBox;
-    block->layer = Client::kLayerFreeBlock;
-    block->transform()->SetPosition(at);
-    auto* collider = block->AddComponent<engine::BoxCollider>();
-    collider->SetSize(glm::vec3(0.8f, 0.3f, 0.5f));
-    collider->SetTrigger(true);
-    block->AddComponent<engine::Rigidbody>()->SetKinematic(true);
-    block->AddComponent<Client::BlockView>();
-    return block;
-  }
-
   // An inactive opponent body as the level builder makes one.
   void Opponent(int i, glm::vec3 feet) {
     GameObject* body = GameObject::Create("Enemy" + std::to_string(i), sceneData->enemiesParent);
@@ -164,27 +153,15 @@ struct Level {
     GameObject* water = GameObject::Create("Water");
     water->transform()->SetPosition(glm::vec3(0, -5, 0));
     sceneData->waterView = water->AddComponent<Client::WaterView>();
-    GameObject* prefab = Block(nullptr, glm::vec3(0, -100, 0));
+    GameObject* prefab = benchsupport::Block(nullptr, glm::vec3(0, -100, 0));
     prefab->SetActive(false);
     sceneData->blockPrefab = prefab->transform();
     config.enemyDefaultSpeed = 3;
     for (int i = 0; i < opponentCount; ++i) config.nicknames.push_back("N" + std::to_string(i));
     config.enemies.materials = {{"Red", {1, 0, 0, 1}}};
 
-    // One floor as large as the block field, blocks on a grid 1.2 apart.
-    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(blockCount))));
-    const float side = columns * 1.2f + 4;
-    GameObject* stage = GameObject::Create("Stage", sceneData->stagesParent);
-    auto* stageView = stage->AddComponent<Client::StageView>();
-    stageView->blocksParent = GameObject::Create("Blocks", stage->transform())->transform();
-    GameObject* floor = GameObject::Create("Floor", stage->transform());
-    floor->transform()->SetLocalPosition(glm::vec3(0, -0.5f, 0));
-    floor->AddComponent<engine::BoxCollider>()->SetSize(glm::vec3(side, 1, side));
-    for (int i = 0; i < blockCount; ++i) {
-      const float x = (i % columns - columns / 2) * 1.2f;
-      const float z = (i / columns - columns / 2) * 1.2f;
-      Block(stageView->blocksParent, glm::vec3(x, 0.15f, z));
-    }
+    const benchsupport::BlockField field = benchsupport::BuildBlockField(sceneData->stagesParent, blockCount);
+    const float side = field.side;
     engine::NavMeshSource source;
     source.AddBox(glm::vec3(0, -0.5f, 0), glm::vec3(side, 1, side));
     engine::NavMeshSettings coarse;

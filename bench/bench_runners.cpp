@@ -5,6 +5,8 @@
 // Physics steps run between pipeline runs as in the game but are not timed.
 #include <benchmark/benchmark.h>
 
+#include "BenchBlockField.h"
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -73,20 +75,6 @@ struct Level {
     return view;
   }
 
-  static GameObject* Block(engine::Transform* parent, glm::vec3 at) {
-    GameObject* block = GameObject::Create("Block", parent);
-    block->tag = Client::kTagBox;
-    block->layer = Client::kLayerFreeBlock;
-    block->transform()->SetPosition(at);
-    auto* collider = block->AddComponent<engine::BoxCollider>();
-    collider->SetSize(glm::vec3(0.8f, 0.3f, 0.5f));
-    collider->SetTrigger(true);
-    auto* body = block->AddComponent<engine::Rigidbody>();
-    body->SetKinematic(true);
-    block->AddComponent<Client::BlockView>();
-    return block;
-  }
-
   Level(int runnerCount, int blockCount) {
     engine::SceneManager::Get().Reset();
     engine::PhysicsWorld::Get().Reset();
@@ -104,24 +92,12 @@ struct Level {
     GameObject* water = GameObject::Create("Water");
     water->transform()->SetPosition(glm::vec3(0, -5, 0));
     sceneData->waterView = water->AddComponent<Client::WaterView>();
-    GameObject* prefab = Block(nullptr, glm::vec3(0, -100, 0));
+    GameObject* prefab = benchsupport::Block(nullptr, glm::vec3(0, -100, 0));
     prefab->SetActive(false);
     sceneData->blockPrefab = prefab->transform();
 
-    // One floor as large as the block field, blocks on a grid 1.2 apart.
-    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(blockCount))));
-    const float side = columns * 1.2f + 4;
-    GameObject* stage = GameObject::Create("Stage", sceneData->stagesParent);
-    auto* stageView = stage->AddComponent<Client::StageView>();
-    stageView->blocksParent = GameObject::Create("Blocks", stage->transform())->transform();
-    GameObject* floor = GameObject::Create("Floor", stage->transform());
-    floor->transform()->SetLocalPosition(glm::vec3(0, -0.5f, 0));
-    floor->AddComponent<engine::BoxCollider>()->SetSize(glm::vec3(side, 1, side));
-    for (int i = 0; i < blockCount; ++i) {
-      const float x = (i % columns - columns / 2) * 1.2f;
-      const float z = (i / columns - columns / 2) * 1.2f;
-      Block(stageView->blocksParent, glm::vec3(x, 0.15f, z));
-    }
+    const benchsupport::BlockField field = benchsupport::BuildBlockField(sceneData->stagesParent, blockCount);
+    const float side = field.side;
 
     for (int i = 0; i < runnerCount; ++i) {
       const float angle = 6.2831853f * i / runnerCount;
