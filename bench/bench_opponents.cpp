@@ -205,7 +205,7 @@ struct Level {
 
     for (int i = 0; i < opponentCount; ++i) world.Get<Client::EnemyInitCmd>(world.NewEntity()).id = i;
     engine::Loop::RunFrame(kFrame);
-    world.Get<Client::EnemtAllActivateAiCmd>(world.NewEntity());
+    world.Get<Client::EnemyAllActivateAiCmd>(world.NewEntity());
   }
 
   ~Level() {

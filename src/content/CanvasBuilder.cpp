@@ -179,7 +179,7 @@ class CanvasParts {
   void BuildEndScreens() {
     GameObject* fail = Screen("FailScreen", root_);
     Label("text", fail->transform(), kCentre, {900, 200}, {0, -300}, "TRY AGAIN", 96, kRed);
-    view_->failScren = fail;
+    view_->failScreen = fail;
     GameObject* win = Screen("WinScreen", root_);
     Label("text", win->transform(), kCentre, {900, 200}, {0, -300}, "YOU WIN!", 96, kGold);
     view_->winScreen = win;

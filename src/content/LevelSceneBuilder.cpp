@@ -35,7 +35,7 @@
 #include "frame/SceneData.h"
 #include "hats/HatConfig.h"
 #include "kestrum/RotateAnimation.h"
-#include "match/PedistalView.h"
+#include "match/PedestalView.h"
 #include "opponents/CharacterEyeView.h"
 #include "opponents/EnemyView.h"
 #include "runners/BlockView.h"
@@ -486,7 +486,7 @@ class LevelBuilder {
   void BuildPodium() {
     const PodiumData& data = level_.podium;
     GameObject* podium = Create("Podium", nullptr, data.position, data.heading);
-    auto* view = podium->AddComponent<PedistalView>();
+    auto* view = podium->AddComponent<PedestalView>();
     const glm::quat toLocal = glm::inverse(Heading(data.heading));
     const auto gold = ContentLooks::Material("PodiumTop", {0.98f, 0.82f, 0.3f, 1});
     const auto base = ContentLooks::Material("Podium", {0.95f, 0.95f, 0.98f, 1});
@@ -502,7 +502,7 @@ class LevelBuilder {
     }
     if (data.fx) view->fx = Stream("Confetti", podium->transform(), {0, 4, 0}, {1, 0.6f, 0.9f, 1}, 40);
     podium->SetActive(false);  // shown when the match is over
-    pedistal_ = view;
+    pedestal_ = view;
   }
 
   void BuildMarkers() {
@@ -535,7 +535,7 @@ class LevelBuilder {
     data->waterView = waterView_;
     data->stagesParent = stagesParent_;
     data->coinMoverView = canvas_.coinMoverView;
-    data->pedistalView = pedistal_;
+    data->pedestalView = pedestal_;
     data->levelArrow = arrow_;
     data->tutorial2View = tutorial2_;
     data->spawnBlockFx = spawnBlockFx_;
@@ -570,7 +570,7 @@ class LevelBuilder {
   Transform* blockPrefab_ = nullptr;
   CharacterView* player_ = nullptr;
   WaterView* waterView_ = nullptr;
-  PedistalView* pedistal_ = nullptr;
+  PedestalView* pedestal_ = nullptr;
   GameObject* arrow_ = nullptr;
   engine::ParticleSystem* spawnBlockFx_ = nullptr;
   Tutorial2View* tutorial2_ = nullptr;

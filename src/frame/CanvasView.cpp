@@ -42,7 +42,7 @@ void CanvasView::DisableAllScreens() {
   Hide(startScreen);
   Hide(waitOtherPlayersScreen);
   Hide(gameScreen);
-  Hide(failScren);
+  Hide(failScreen);
   Hide(winScreen);
   Hide(finalStatsScreen);
 }

@@ -71,7 +71,7 @@ class CanvasView : public engine::Component {
   LobbyScreen* startScreen = nullptr;
   WaitOtherPlayerScreen* waitOtherPlayersScreen = nullptr;
   GameScreen* gameScreen = nullptr;
-  engine::GameObject* failScren = nullptr;
+  engine::GameObject* failScreen = nullptr;
   engine::GameObject* winScreen = nullptr;
   View::FinalStatsScreen* finalStatsScreen = nullptr;
   engine::GameObject* tutorialScreen = nullptr;  // while active, the start button is ignored

@@ -13,9 +13,9 @@
 #include "frame/LevelStartup.h"
 #include "frame/SceneData.h"
 #include "hats/PlayerSetHatSystem.h"
-#include "hats/UISkinButtonSystem.h"
+#include "hats/UI_SkinButtonSystem.h"
 #include "hats/UI_ButtonCoinSystem.h"
-#include "hats/UI_HatScreenSytem.h"
+#include "hats/UI_HatScreenSystem.h"
 #include "kestrum/Service.h"
 #include "frame/GameSaveSystem.h"
 #include "frame/GameSaves.h"
@@ -44,20 +44,20 @@
 #include "runners/CharacterWaterSystem.h"
 #include "runners/Character_GroundCheck_System.h"
 #include "runners/Character_NavAgentSync_System.h"
-#include "runners/Character_OnBlockBrigde_System.h"
+#include "runners/Character_OnBlockBridge_System.h"
 #include "runners/CharactersDestroySystem.h"
 #include "runners/NicknameSystem.h"
-#include "runners/PlayerClearControllSystem.h"
+#include "runners/PlayerClearControlSystem.h"
 #include "runners/PlayerControlSystem.h"
 #include "runners/PlayerNewStageSystem.h"
 #include "runners/RunnerComponents.h"
-#include "runners/StageBlockBrigde_Trigger_System.h"
+#include "runners/StageBlockBridge_Trigger_System.h"
 #include "runners/StagesInitSystem.h"
 #include "runners/StagesService.h"
 #include "runners/WaterRiseSystem.h"
 #include "match/MatchEvents.h"
 #include "screens/Tutorial2System.h"
-#include "screens/UISettingsPopupSystem.h"
+#include "screens/UI_SettingsPopupSystem.h"
 #include "screens/UI_DragToMoveSystem.h"
 #include "screens/UI_EventRouterSystem.h"
 #include "screens/UI_PlayerCounterSystem.h"
@@ -106,7 +106,7 @@ void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
   s.Add<Systems::GameStateSystem>();        //  5
   s.Add<Systems::GameCheckWinSystem>();     //  6
   s.Add<Systems::LeaderboardSystem>();      //  7
-  s.Add<Systems::PlayerClearControllSystem>();  //  8
+  s.Add<Systems::PlayerClearControlSystem>();  //  8
   s.Add<Systems::PlayerControlSystem>();  //  9
   s.Add<Systems::PlayerSetHatSystem>();  // 10
   s.Add<Systems::PlayerNewStageSystem>();  // 11
@@ -121,23 +121,23 @@ void EcsStartup::AddUpdateSystems(engine::ecs::Systems& s) {
   s.Add<Systems::CharacterEyeSystem>();  // 19
   s.Add<Systems::WaterRiseSystem>();  // moves the water before the water check reads it
   s.Add<Systems::CharacterWaterSystem>();  // 20
-  s.Add<Systems::Character_OnBlockBrigde_System>();  // 21
+  s.Add<Systems::Character_OnBlockBridge_System>();  // 21
   s.OneFrame<CharacterDelBlocksResult>();
   s.Add<Systems::CharacterDelBoxSystem>();  // 22
   s.Add<Systems::CharacterAddBoxSystem>();  // 23
   s.Add<Systems::CharactersDestroySystem>();  // 24
   s.Add<Systems::NicknameSystem>();  // 25
-  s.Add<Systems::StageBlockBrigde_Trigger_System>();  // 26
+  s.Add<Systems::StageBlockBridge_Trigger_System>();  // 26
   s.Add<Systems::BlockFallSystem>();  // 27
   s.Add<Systems::BlockRespawnSystem>();  // 28
   s.Add<Systems::UI_DragToMoveSystem>();  // 29
   s.Add<Systems::UI_FinalStatsScreenSystem>();  // 30
   s.Add<Systems::UI_EventRouterSystem>();      // 31
   s.Add<Systems::UI_PlayerCounterSystem>();    // 32
-  s.Add<Systems::UI_HatScreenSytem>();         // 33
-  s.Add<Systems::UISettingsPopupSystem>();     // 34
+  s.Add<Systems::UI_HatScreenSystem>();         // 33
+  s.Add<Systems::UI_SettingsPopupSystem>();     // 34
   s.Add<Systems::UI_LevelGroupPopupSystem>();  // 35
-  s.Add<Systems::UISkinButtonSystem>();        // 36
+  s.Add<Systems::UI_SkinButtonSystem>();        // 36
   s.Add<Systems::UI_ButtonCoinSystem>();       // 37
   s.Add<Systems::CoinMoveInitSystem>();        // 38
   s.Add<Systems::CoinMoveSystem>();            // 39

@@ -17,7 +17,7 @@ namespace Client {
 class CharacterView;
 class WaterView;
 class CoinMoverView;
-class PedistalView;
+class PedestalView;
 class Tutorial2View;
 struct HatConfig;
 struct LevelGroupConfig;
@@ -33,7 +33,7 @@ class SceneData : public engine::Component {
   WaterView* waterView = nullptr;                // the rising water
   engine::Transform* stagesParent = nullptr;     // the stages, bottom first
   CoinMoverView* coinMoverView = nullptr;        // flying-coin settings
-  PedistalView* pedistalView = nullptr;          // the podium
+  PedestalView* pedestalView = nullptr;          // the podium
   engine::GameObject* levelArrow = nullptr;      // direction marker, hidden at game over
   Tutorial2View* tutorial2View = nullptr;        // only in levels with the climbing hint
   engine::ParticleSystem* spawnBlockFx = nullptr;  // played where a block respawns

@@ -17,7 +17,7 @@ void UI_ButtonCoinSystem::Inject(const engine::ecs::Injector& in) {
 }
 
 bool UI_ButtonCoinSystem::IsEnabled(const UIButtonCoin& button, bool adReady) const {
-  if (button.isCoinHandle && !(_moneyService && _moneyService->IsSufices(button.coinValue))) return false;
+  if (button.isCoinHandle && !(_moneyService && _moneyService->IsSuffices(button.coinValue))) return false;
   if (button.isSkinHatsAllOpenHandle && _skinService && _skinService->isHatsAllOpen) return false;
   return adReady || !button.isRewardedAdHandle;
 }

@@ -11,7 +11,7 @@
 #include "match/LeaderboardService.h"
 #include "match/MatchComponents.h"
 #include "match/MatchEvents.h"
-#include "match/PedistalView.h"
+#include "match/PedestalView.h"
 #include "match/Visibility.h"
 #include "opponents/OpponentComponents.h"
 #include "runners/CharacterView.h"
@@ -58,7 +58,7 @@ void GameStateSystem::StartRace(GameState& race) {
     _canvasView->DisableAllScreens();
     Visibility::SetShown(_canvasView->gameScreen, true);
   }
-  world->Get<EnemtAllActivateAiCmd>(world->NewEntity());
+  world->Get<EnemyAllActivateAiCmd>(world->NewEntity());
   race.SetState(State::Run);
 }
 
@@ -99,19 +99,19 @@ void GameStateSystem::GameOver(GameState& race) {
 void GameStateSystem::StopRace(const GameState& race) {
   if (_sceneData) {
     Visibility::SetShown(_sceneData->levelArrow, false);
-    if (PedistalView* podium = _sceneData->pedistalView) {
+    if (PedestalView* podium = _sceneData->pedestalView) {
       Visibility::SetShown(podium, true);
       podium->PlayFx();
     }
     if (_sceneData->gameOverCamera) _sceneData->gameOverCamera->priority = kGameOverCameraPriority;
   }
-  for (const engine::ecs::Entity e : *_characters) world->Get<Character_ClearControll>(e);
+  for (const engine::ecs::Entity e : *_characters) world->Get<Character_ClearControl>(e);
   if (_leaderboardService) _leaderboardService->SetNeedUpdate();
   EcsWorldExtension::LogLevelFinishEvent(*world, race.isWin);
 }
 
 void GameStateSystem::PlaceOnPodium() {
-  const PedistalView* podium = _sceneData ? _sceneData->pedistalView : nullptr;
+  const PedestalView* podium = _sceneData ? _sceneData->pedestalView : nullptr;
   if (!podium || !_leaderboardService) return;
   // A level has at least three runners; with fewer, the free places stay empty.
   const int places = std::min({kPodiumPlaces, static_cast<int>(_leaderboardService->list.size()),

@@ -130,7 +130,7 @@ void EnemyAiSystem::EnterState(Turn& t) {
       break;
     case State::MoveToTransitionPoint:
       enemy.isMoveState = true;
-      enemy.transitionPoint = enemy.currentStage ? enemy.currentStage->GetMeleeTransitonPoint(t.pos) : nullptr;
+      enemy.transitionPoint = enemy.currentStage ? enemy.currentStage->GetMeleeTransitionPoint(t.pos) : nullptr;
       enemy.destinationPoint = enemy.transitionPoint ? enemy.transitionPoint->startPoint : nullptr;
       SetRun(t.view, true);
       break;
@@ -223,7 +223,7 @@ void EnemyAiSystem::FindBox(Turn& t) {
   FollowGround(t);
   const bool canClimb = !_stagesService->IsStageLast(enemy.currentStageId) && enemy.nextStage &&
                         enemy.nextStage->IsCanClimb(t.pos.y) && enemy.currentStage &&
-                        enemy.currentStage->GetMeleeTransitonPoint(t.pos);
+                        enemy.currentStage->GetMeleeTransitionPoint(t.pos);
   if (canClimb) {
     enemy.newAiState = State::MoveToTransitionPoint;
     return;
@@ -278,9 +278,9 @@ void EnemyAiSystem::Navigate(Turn& t) {
 void EnemyAiSystem::SwitchType(Turn& t) {
   Enemy& enemy = t.enemy;
   if (!enemy.isSwitchTypeActive || enemy.aiState == State::None) return;
-  enemy.switchTypePeroid += t.dt;
-  if (!(enemy.switchTypePeroid > enemy.view->switchTypePeriod)) return;
-  enemy.switchTypePeroid = 0;
+  enemy.switchTypePeriod += t.dt;
+  if (!(enemy.switchTypePeriod > enemy.view->switchTypePeriod)) return;
+  enemy.switchTypePeriod = 0;
   enemy.enemyType = static_cast<EnemyType>((static_cast<int>(enemy.enemyType) + 1) % EnemyTypeExtension::GetCount());
   if (enemy.aiState != State::Die) enemy.newAiState = State::FindBox;
 }

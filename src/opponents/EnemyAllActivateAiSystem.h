@@ -3,7 +3,7 @@
 
 namespace Client::Systems {
 
-// The race has started (EnemtAllActivateAiCmd): every opponent is put into Init at once, so
+// The race has started (EnemyAllActivateAiCmd): every opponent is put into Init at once, so
 // its behaviour starts on its next turn. One command is consumed per frame.
 class EnemyAllActivateAiSystem : public engine::ecs::System, public engine::ecs::IRunSystem {
  public:
@@ -11,7 +11,7 @@ class EnemyAllActivateAiSystem : public engine::ecs::System, public engine::ecs:
   void Run() override;
 
  private:
-  engine::ecs::Filter* _commands = nullptr;  // EnemtAllActivateAiCmd
+  engine::ecs::Filter* _commands = nullptr;  // EnemyAllActivateAiCmd
   engine::ecs::Filter* _enemies = nullptr;   // Enemy
 };
 

@@ -8,7 +8,7 @@
 namespace Client::Systems {
 
 void EnemyClearAiSystem::Inject(const engine::ecs::Injector&) {
-  _filter = &world->Filter<Character, Enemy, Character_ClearControll>().End();
+  _filter = &world->Filter<Character, Enemy, Character_ClearControl>().End();
 }
 
 void EnemyClearAiSystem::Run() {
@@ -21,7 +21,7 @@ void EnemyClearAiSystem::Run() {
       if (view->navAgent) view->navAgent->SetEnabled(false);
       view->ResetAnimatorPrms();
     }
-    world->Del<Character_ClearControll>(e);
+    world->Del<Character_ClearControl>(e);
   }
 }
 

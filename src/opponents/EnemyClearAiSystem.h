@@ -3,7 +3,7 @@
 
 namespace Client::Systems {
 
-// When the match is over (Character_ClearControll on a runner), an opponent stops for good:
+// When the match is over (Character_ClearControl on a runner), an opponent stops for good:
 // its behaviour, ground check and navigation sync are taken away, its agent is switched off
 // and its run animation reset.
 class EnemyClearAiSystem : public engine::ecs::System, public engine::ecs::IRunSystem {
@@ -12,7 +12,7 @@ class EnemyClearAiSystem : public engine::ecs::System, public engine::ecs::IRunS
   void Run() override;
 
  private:
-  engine::ecs::Filter* _filter = nullptr;  // Character + Enemy + Character_ClearControll
+  engine::ecs::Filter* _filter = nullptr;  // Character + Enemy + Character_ClearControl
 };
 
 }  // namespace Client::Systems

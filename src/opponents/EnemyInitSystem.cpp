@@ -21,27 +21,27 @@ namespace Client::Systems {
 void EnemyInitSystem::Inject(const engine::ecs::Injector& in) {
   _sceneData = in.Get<SceneData>();
   _config = in.Get<Config>();
-  _parametrs = &world->Filter<EnemiesParametrs>().End();
+  _parameters = &world->Filter<EnemiesParameters>().End();
   _commands = &world->Filter<EnemyInitCmd>().End();
 }
 
 void EnemyInitSystem::Init() {
-  EnemiesParametrs& parametrs = world->Get<EnemiesParametrs>(world->NewEntity());
+  EnemiesParameters& parameters = world->Get<EnemiesParameters>(world->NewEntity());
   if (_config) {
-    parametrs.nicknames.insert(parametrs.nicknames.end(), _config->nicknames.begin(), _config->nicknames.end());
-    parametrs.defaultSpeed = _config->enemyDefaultSpeed;
+    parameters.nicknames.insert(parameters.nicknames.end(), _config->nicknames.begin(), _config->nicknames.end());
+    parameters.defaultSpeed = _config->enemyDefaultSpeed;
   } else {
     engine::Log::Error("EnemiesPrms| no config: opponents get no nicknames and speed 0");
   }
-  Kestrum::ListExtension::Shuffle(parametrs.nicknames);
-  engine::Log::Info("EnemiesPrms| speed:{}", parametrs.defaultSpeed);
+  Kestrum::ListExtension::Shuffle(parameters.nicknames);
+  engine::Log::Info("EnemiesPrms| speed:{}", parameters.defaultSpeed);
 }
 
 void EnemyInitSystem::Run() {
-  for (const engine::ecs::Entity p : *_parametrs) {
-    const EnemiesParametrs& parametrs = world->Get<EnemiesParametrs>(p);
+  for (const engine::ecs::Entity p : *_parameters) {
+    const EnemiesParameters& parameters = world->Get<EnemiesParameters>(p);
     for (const engine::ecs::Entity command : *_commands) {
-      Spawn(parametrs, world->Get<EnemyInitCmd>(command).id);
+      Spawn(parameters, world->Get<EnemyInitCmd>(command).id);
       // A command that names no body is dropped too: it would fail again every frame.
       world->Del<EnemyInitCmd>(command);
     }
@@ -99,7 +99,7 @@ void SetColour(Character& character, CharacterView& view, const Config* config, 
 
 }  // namespace
 
-bool EnemyInitSystem::Spawn(const EnemiesParametrs& parametrs, int id) {
+bool EnemyInitSystem::Spawn(const EnemiesParameters& parameters, int id) {
   engine::GameObject* body = FindBody(_sceneData, id);
   if (!body) return false;
   const engine::ecs::Entity e = world->NewEntity();
@@ -107,7 +107,7 @@ bool EnemyInitSystem::Spawn(const EnemiesParametrs& parametrs, int id) {
   CharacterView& view = *body->GetComponent<CharacterView>();
   EnemyView& enemyView = *body->GetComponent<EnemyView>();
 
-  SetNickname(view, parametrs.nicknames, id);
+  SetNickname(view, parameters.nicknames, id);
   view.SetEntity(*world, e);
 
   Enemy& enemy = world->Add<Enemy>(e);
@@ -125,7 +125,7 @@ bool EnemyInitSystem::Spawn(const EnemiesParametrs& parametrs, int id) {
   character.view = &view;
 
   if (view.navAgent) {
-    view.navAgent->speed = parametrs.defaultSpeed + engine::Random::Range(kSpeedSpreadMin, kSpeedSpreadMax);
+    view.navAgent->speed = parameters.defaultSpeed + engine::Random::Range(kSpeedSpreadMin, kSpeedSpreadMax);
     view.navAgent->updatePosition = false;  // the body follows the agent through NavAgentSync
   } else {
     engine::Log::Error("Enemies| opponent {} '{}' has no navigation agent", id, body->name);

@@ -4,13 +4,13 @@
 namespace Client {
 class SceneData;
 struct Config;
-struct EnemiesParametrs;
+struct EnemiesParameters;
 }  // namespace Client
 
 namespace Client::Systems {
 
 // Brings the level's ready-made opponents into the match. When the pipeline initialises it
-// makes the one EnemiesParametrs entity (the shuffled nickname pool and the base speed);
+// makes the one EnemiesParameters entity (the shuffled nickname pool and the base speed);
 // then each EnemyInitCmd activates the body with that sibling index under
 // SceneData::enemiesParent, names and colours it, sets its speed and gives it the entity
 // that the runner mechanics and the opponent behaviours work on.
@@ -28,11 +28,11 @@ class EnemyInitSystem : public engine::ecs::System, public engine::ecs::IInitSys
 
  private:
   // Makes opponent `id` live; false (with an error line) when its body cannot be found.
-  bool Spawn(const EnemiesParametrs& parametrs, int id);
+  bool Spawn(const EnemiesParameters& parameters, int id);
 
   SceneData* _sceneData = nullptr;
   const Config* _config = nullptr;
-  engine::ecs::Filter* _parametrs = nullptr;  // EnemiesParametrs
+  engine::ecs::Filter* _parameters = nullptr;  // EnemiesParameters
   engine::ecs::Filter* _commands = nullptr;   // EnemyInitCmd
 };
 

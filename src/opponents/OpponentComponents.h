@@ -26,11 +26,11 @@ class StageBlockBridge;
 // Spawning
 
 // The match's opponent settings (one entity per world, made when the pipeline initialises).
-struct EnemiesParametrs {
+struct EnemiesParameters {
   std::vector<std::string> nicknames;  // shuffled pool: opponent k is called nicknames[k]
   float defaultSpeed = 0;              // base running speed of every opponent (agent units)
 
-  static void AutoReset(EnemiesParametrs& p) {
+  static void AutoReset(EnemiesParameters& p) {
     if (p.nicknames.capacity() < 64) p.nicknames.reserve(64);
     p.nicknames.clear();
     p.defaultSpeed = 0;
@@ -68,7 +68,7 @@ struct Enemy {
   engine::Ref<engine::Transform> lookPoint;
   EnemyType enemyType = EnemyType::Calm;
   bool isSwitchTypeActive = false;  // takes part in the periodic type switching
-  float switchTypePeroid = 0;       // seconds counted toward the next type switch
+  float switchTypePeriod = 0;       // seconds counted toward the next type switch
   std::int32_t currentStageId = 0;  // index into StagesService::list
   engine::Ref<StageView> currentStage;
   engine::Ref<StageView> nextStage;                   // null on the top stage
@@ -81,7 +81,7 @@ struct Enemy {
     e.aiState = EnemyAiState::None;
     e.enemyType = EnemyType::Calm;
     e.isSwitchTypeActive = false;
-    e.switchTypePeroid = 0;
+    e.switchTypePeriod = 0;
     e.currentStageId = 0;
   }
 };
@@ -90,7 +90,7 @@ struct Enemy {
 struct EnemyAiDefault {};
 
 // Start every opponent (empty command on an entity of its own; issued when the race starts).
-struct EnemtAllActivateAiCmd {};
+struct EnemyAllActivateAiCmd {};
 
 // ---------------------------------------------------------------------------------------
 // Bridge-climbing behaviour

@@ -20,9 +20,9 @@ void CharacterWaterSystem::Inject(const engine::ecs::Injector& in) {
 void CharacterWaterSystem::Run() {
   const float s = updateTime + engine::Time::deltaTime;
   updateTime = s;
-  if (s < peroid) return;
+  if (s < period) return;
   // A long frame triggers one check, not several.
-  updateTime = std::fmod(s, peroid);
+  updateTime = std::fmod(s, period);
 
   if (!_sceneData || !_sceneData->waterView) return;
   const float water = _sceneData->waterView->Height();

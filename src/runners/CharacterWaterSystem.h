@@ -11,7 +11,7 @@ namespace Client::Systems {
 // water is eliminated, and the match is asked to check whether it is decided.
 class CharacterWaterSystem : public engine::ecs::System, public engine::ecs::IRunSystem {
  public:
-  static constexpr float peroid = 0.33f;  // seconds between checks
+  static constexpr float period = 0.33f;  // seconds between checks
   static constexpr float kCheckWinDelay = 0.3f;  // GameCheckWinCmd::time of an elimination
 
   void Inject(const engine::ecs::Injector& in) override;

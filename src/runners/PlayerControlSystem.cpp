@@ -19,7 +19,7 @@ namespace Client::Systems {
 void PlayerControlSystem::Inject(const engine::ecs::Injector& in) {
   _sceneData = in.Get<SceneData>();
   _skinService = in.Get<SkinService>();
-  _players = &world->Filter<Player, Character, PlayerControll>().End();
+  _players = &world->Filter<Player, Character, PlayerControl>().End();
 }
 
 void PlayerControlSystem::Init() {
@@ -41,7 +41,7 @@ void PlayerControlSystem::Init() {
   }
 
   world->Get<Player>(player);
-  world->Get<PlayerControll>(player);
+  world->Get<PlayerControl>(player);
   world->Get<Character_GroundCheck>(player);
 
   world->Get<Nickname>(world->NewEntity()).transform = view->nicknameTransform;

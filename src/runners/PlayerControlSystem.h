@@ -34,7 +34,7 @@ class PlayerControlSystem : public engine::ecs::System,
 
   SceneData* _sceneData = nullptr;
   SkinService* _skinService = nullptr;
-  engine::ecs::Filter* _players = nullptr;  // Player + Character + PlayerControll
+  engine::ecs::Filter* _players = nullptr;  // Player + Character + PlayerControl
 };
 
 }  // namespace Client::Systems

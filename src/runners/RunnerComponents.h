@@ -71,11 +71,11 @@ struct Player {
 };
 
 // The player's runner is steered by the joystick (added at level start, removed at match end).
-struct PlayerControll {};
+struct PlayerControl {};
 // The runner is eliminated; never removed during a match.
 struct DieFlag {};
 // One-shot request on every runner when the match is over: stop steering.
-struct Character_ClearControll {};
+struct Character_ClearControl {};
 // The body follows its navigation agent in the horizontal plane (opponents).
 struct NavAgentSync {};
 
@@ -211,7 +211,7 @@ struct Character_OnBlockBridge {
   std::int32_t subState = 0;              // the step logic runs only while it is 0
   engine::ecs::PackedEntity bridgeEntity; // the bridge the runner is on
   std::int32_t blockId = -1;              // the step last reached on this visit; -1 before the first
-  bool needDestoy = false;                // the runner left the bridge: remove this component
+  bool needDestroy = false;                // the runner left the bridge: remove this component
   bool needGiveBlock = false;             // a requested block waits to be laid on step blockId (not reset)
   bool isLastBlock = false;               // the step just claimed is the bridge's last one
 
@@ -221,7 +221,7 @@ struct Character_OnBlockBridge {
     c.subState = 0;
     c.bridgeEntity = engine::ecs::PackedEntity{};
     c.blockId = -1;
-    c.needDestoy = false;
+    c.needDestroy = false;
     c.isLastBlock = false;
   }
 };

@@ -8,14 +8,14 @@
 #include "runners/CharacterWaterSystem.h"
 #include "runners/Character_GroundCheck_System.h"
 #include "runners/Character_NavAgentSync_System.h"
-#include "runners/Character_OnBlockBrigde_System.h"
+#include "runners/Character_OnBlockBridge_System.h"
 #include "runners/CharactersDestroySystem.h"
 #include "runners/NicknameSystem.h"
-#include "runners/PlayerClearControllSystem.h"
+#include "runners/PlayerClearControlSystem.h"
 #include "runners/PlayerControlSystem.h"
 #include "runners/PlayerNewStageSystem.h"
 #include "runners/RunnerComponents.h"
-#include "runners/StageBlockBrigde_Trigger_System.h"
+#include "runners/StageBlockBridge_Trigger_System.h"
 #include "runners/StagesInitSystem.h"
 #include "runners/WaterRiseSystem.h"
 
@@ -28,7 +28,7 @@ void AddRunnerUpdateSystems(engine::ecs::Systems& s, const PipelineRowHook& othe
   };
   s.Add<Systems::StagesInitSystem>();  // 1
   rows(2, 7);
-  s.Add<Systems::PlayerClearControllSystem>();  // 8
+  s.Add<Systems::PlayerClearControlSystem>();  // 8
   s.Add<Systems::PlayerControlSystem>();        // 9
   rows(10, 10);
   s.Add<Systems::PlayerNewStageSystem>();  // 11
@@ -39,13 +39,13 @@ void AddRunnerUpdateSystems(engine::ecs::Systems& s, const PipelineRowHook& othe
   rows(19, 19);
   s.Add<Systems::WaterRiseSystem>();
   s.Add<Systems::CharacterWaterSystem>();            // 20
-  s.Add<Systems::Character_OnBlockBrigde_System>();  // 21
+  s.Add<Systems::Character_OnBlockBridge_System>();  // 21
   s.OneFrame<CharacterDelBlocksResult>();
   s.Add<Systems::CharacterDelBoxSystem>();            // 22
   s.Add<Systems::CharacterAddBoxSystem>();            // 23
   s.Add<Systems::CharactersDestroySystem>();          // 24
   s.Add<Systems::NicknameSystem>();                   // 25
-  s.Add<Systems::StageBlockBrigde_Trigger_System>();  // 26
+  s.Add<Systems::StageBlockBridge_Trigger_System>();  // 26
   s.Add<Systems::BlockFallSystem>();                  // 27
   s.Add<Systems::BlockRespawnSystem>();               // 28
   rows(29, 46);

@@ -16,14 +16,14 @@ using PipelineRowHook = std::function<void(engine::ecs::Systems& systems, int ro
 // The runner mechanics' systems and strip points in their pipeline order, with `otherRows`
 // filling the rows in between:
 //    1 StagesInitSystem
-//    8 PlayerClearControllSystem, 9 PlayerControlSystem, 11 PlayerNewStageSystem
+//    8 PlayerClearControlSystem, 9 PlayerControlSystem, 11 PlayerNewStageSystem
 //    - strip CharacterNewStageEvent
 //   17 Character_GroundCheck_System, 18 CharacterCollisionSystem
 //   (after 19) WaterRiseSystem: moves the water before the water check looks at it
-//   20 CharacterWaterSystem, 21 Character_OnBlockBrigde_System
+//   20 CharacterWaterSystem, 21 Character_OnBlockBridge_System
 //    - strip CharacterDelBlocksResult
 //   22 CharacterDelBoxSystem, 23 CharacterAddBoxSystem, 24 CharactersDestroySystem,
-//   25 NicknameSystem, 26 StageBlockBrigde_Trigger_System, 27 BlockFallSystem,
+//   25 NicknameSystem, 26 StageBlockBridge_Trigger_System, 27 BlockFallSystem,
 //   28 BlockRespawnSystem
 //    - strip TriggerEvent (after row 46)
 void AddRunnerUpdateSystems(engine::ecs::Systems& systems, const PipelineRowHook& otherRows = {});

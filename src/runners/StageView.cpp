@@ -10,7 +10,7 @@
 
 namespace Client {
 
-StageTransitionPoint* StageView::GetMeleeTransitonPoint(const glm::vec3& position) const {
+StageTransitionPoint* StageView::GetMeleeTransitionPoint(const glm::vec3& position) const {
   StageTransitionPoint* best = nullptr;
   float bestDistance = std::numeric_limits<float>::max();
   for (StageTransitionPoint* point : transitionPoints) {

@@ -33,7 +33,7 @@ class StageView : public engine::Cloneable<StageView> {
   bool IsCanClimb(float posY) const { return posY >= height; }
   // The transition point whose start is nearest to `position` (the first of equals); null
   // without any.
-  StageTransitionPoint* GetMeleeTransitonPoint(const glm::vec3& position) const;
+  StageTransitionPoint* GetMeleeTransitionPoint(const glm::vec3& position) const;
   // Plays (`v`) or stops the direction hint, when there is one.
   void SetPlayerDirectionFxActive(bool v);
   // Shows (`v`) or hides the back wall, when there is one.

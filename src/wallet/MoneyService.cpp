@@ -32,8 +32,8 @@ void MoneyService::Take(std::int32_t n) {
   isDirty = true;
 }
 
-bool MoneyService::TakeIfIsSufices(std::int32_t n) {
-  if (!IsSufices(n)) return false;
+bool MoneyService::TakeIfIsSuffices(std::int32_t n) {
+  if (!IsSuffices(n)) return false;
   Take(n);
   return true;
 }

@@ -18,15 +18,15 @@ class MoneyService {
   std::int32_t amount() const { return _amount; }
   void amount(std::int32_t value);
 
-  bool IsSufices(std::int32_t cost) const { return _amount >= cost; }
+  bool IsSuffices(std::int32_t cost) const { return _amount >= cost; }
   bool IsZero() const { return _amount == 0; }
   // Adds n coins (n may be negative). The balance stops at the limits of its type rather
   // than wrapping around.
   void Add(std::int32_t n);
-  // Takes n coins without checking the balance: callers that may overdraw ask IsSufices first.
+  // Takes n coins without checking the balance: callers that may overdraw ask IsSuffices first.
   void Take(std::int32_t n);
   // Takes n coins when the balance covers them; otherwise changes nothing and returns false.
-  bool TakeIfIsSufices(std::int32_t n);
+  bool TakeIfIsSuffices(std::int32_t n);
 
   static constexpr std::string_view kNrbfClass = "Client.MoneyService";
   Kestrum::NrbfIndex ToNrbf(Kestrum::NrbfGraph& graph) const;

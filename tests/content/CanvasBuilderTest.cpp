@@ -52,7 +52,7 @@ TEST_F(ContentCanvasTest, TheCanvasViewHoldsEveryScreenAndPopupHidden) {
       {"startScreen", v->startScreen ? v->startScreen->gameObject() : nullptr},
       {"waitOtherPlayersScreen", v->waitOtherPlayersScreen ? v->waitOtherPlayersScreen->gameObject() : nullptr},
       {"gameScreen", v->gameScreen ? v->gameScreen->gameObject() : nullptr},
-      {"failScren", v->failScren},
+      {"failScreen", v->failScreen},
       {"winScreen", v->winScreen},
       {"finalStatsScreen", v->finalStatsScreen ? v->finalStatsScreen->gameObject() : nullptr},
       {"tutorialScreen", v->tutorialScreen},

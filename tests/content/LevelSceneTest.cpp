@@ -22,7 +22,7 @@
 #include "frame/EcsStartup.h"
 #include "frame/SceneData.h"
 #include "hats/HatConfig.h"
-#include "match/PedistalView.h"
+#include "match/PedestalView.h"
 #include "opponents/CharacterEyeView.h"
 #include "opponents/EnemyView.h"
 #include "runners/BlockView.h"
@@ -90,7 +90,7 @@ TEST_P(ContentLevelSceneTest, SceneDataPointsAtEveryPartOfTheScene) {
   EXPECT_NE(data_->enemiesParent, nullptr) << "the opponents' parent";
   EXPECT_NE(data_->waterView, nullptr) << "the water";
   EXPECT_NE(data_->coinMoverView, nullptr) << "the flying coins";
-  EXPECT_NE(data_->pedistalView, nullptr) << "the podium";
+  EXPECT_NE(data_->pedestalView, nullptr) << "the podium";
   EXPECT_NE(data_->spawnBlockFx, nullptr) << "the respawn effect";
   EXPECT_NE(data_->hatConfig, nullptr) << "the hat catalogue";
   EXPECT_NE(data_->levelGroupConfig, nullptr) << "the level groups";
@@ -219,8 +219,8 @@ TEST_P(ContentLevelSceneTest, CrownBridgesAndPodiumAreInPlace) {
       EXPECT_EQ(GroundStageUnder(top + glm::vec3(0, 2, 0)), Stage(i)) << "the top step belongs to its stage";
       EXPECT_NEAR(Stage(i)->height + bridge->length * 0.3f, Stage(i + 1)->height, 1e-4) << "the stair meets the next floor";
     }
-  EXPECT_FALSE(data_->pedistalView->gameObject()->activeSelf()) << "the podium shows only at the end";
-  EXPECT_GE(data_->pedistalView->characterPoints.size(), 3u) << "three places on the podium";
+  EXPECT_FALSE(data_->pedestalView->gameObject()->activeSelf()) << "the podium shows only at the end";
+  EXPECT_GE(data_->pedestalView->characterPoints.size(), 3u) << "three places on the podium";
 }
 
 TEST_P(ContentLevelSceneTest, WaterStartsBelowTheBottomFloorWithTheFilesSchedule) {

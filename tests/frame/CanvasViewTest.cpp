@@ -18,7 +18,7 @@ class FrameCanvasViewTest : public ::testing::Test {
     view->startScreen = Screen<Client::LobbyScreen>("start");
     view->waitOtherPlayersScreen = Screen<Client::WaitOtherPlayerScreen>("wait");
     view->gameScreen = Screen<Client::GameScreen>("game");
-    view->failScren = GameObject::Create("fail", root->transform());
+    view->failScreen = GameObject::Create("fail", root->transform());
     view->winScreen = GameObject::Create("win", root->transform());
     view->finalStatsScreen = Screen<Client::View::FinalStatsScreen>("final");
     view->tutorialScreen = GameObject::Create("tutorial", root->transform());

@@ -33,7 +33,7 @@
 #include "match/LeaderboardService.h"
 #include "match/LeaderboardSystem.h"
 #include "match/MatchComponents.h"
-#include "match/PedistalView.h"
+#include "match/PedestalView.h"
 #include "runners/CharacterView.h"
 #include "runners/RunnerComponents.h"
 #include "runners/StageView.h"
@@ -101,14 +101,14 @@ class MatchLevel : public ::testing::Test {
 
     GameObject* podium = GameObject::Create("Podium");
     podium->SetActive(false);
-    pedistal = podium->AddComponent<Client::PedistalView>();
+    pedestal = podium->AddComponent<Client::PedestalView>();
     for (int k = 0; k < 3; ++k) {
       GameObject* place = GameObject::Create("Place" + std::to_string(k), podium->transform());
       place->transform()->SetPosition(glm::vec3(20 + 2 * k, 5 - k * 0.4f, 50));
       place->transform()->SetRotation(glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)));
-      pedistal->characterPoints.push_back(place->transform());
+      pedestal->characterPoints.push_back(place->transform());
     }
-    sceneData->pedistalView = pedistal;
+    sceneData->pedestalView = pedestal;
 
     GameObject* camera = GameObject::Create("PodiumCamera");
     sceneData->gameOverCamera = camera->AddComponent<engine::VirtualCamera>();
@@ -210,7 +210,7 @@ class MatchLevel : public ::testing::Test {
   Client::LevelCanvas canvas;
   Client::CanvasView* canvasView = nullptr;
   Client::SceneData* sceneData = nullptr;
-  Client::PedistalView* pedistal = nullptr;
+  Client::PedestalView* pedestal = nullptr;
   Client::Config config;
   Client::GameSession session;
   Client::LeaderboardService leaderboard;

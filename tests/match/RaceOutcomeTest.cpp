@@ -55,16 +55,16 @@ TEST_F(MatchRaceTest, GameOverStopsEveryRunnerRanksThemAndReportsTheFinishOnce) 
   world.Get<GameWinCmd>(world.NewEntity());
   Frame();  // the outcome is found
   EXPECT_TRUE(probe->finishEvents.back().empty()) << "the finish is reported in the frame after the outcome";
-  EXPECT_EQ(Count<Character_ClearControll>(), 0) << "nobody is stopped yet";
+  EXPECT_EQ(Count<Character_ClearControl>(), 0) << "nobody is stopped yet";
 
   Frame();  // game over, first step
   EXPECT_EQ(probe->finishEvents.back(), std::vector<bool>{true}) << "one finish event carrying the win";
   for (const Entity e : {player, enemyA, enemyB})
-    EXPECT_TRUE(world.Has<Character_ClearControll>(e)) << "runner " << e << " is told to stop";
+    EXPECT_TRUE(world.Has<Character_ClearControl>(e)) << "runner " << e << " is told to stop";
   EXPECT_TRUE(leaderboard.isActualData) << "the ranking is made in the same frame";
   EXPECT_EQ(leaderboard.list.size(), 3u) << "every runner is ranked, the eliminated one included";
   EXPECT_FALSE(Shown(sceneData->levelArrow)) << "the direction arrow is hidden";
-  EXPECT_TRUE(Shown(pedistal)) << "the podium is shown";
+  EXPECT_TRUE(Shown(pedestal)) << "the podium is shown";
   EXPECT_EQ(sceneData->gameOverCamera->priority, 11) << "the podium camera takes over";
 
   world.Get<GameFailCmd>(world.NewEntity());  // an opponent reaches the crown after the end
@@ -82,7 +82,7 @@ TEST_F(MatchRaceTest, TheBestThreeStandOnThePodiumTwoFramesAfterTheOutcome) {
   Frame();  // the outcome
   Frame();  // stop and rank
   const CharacterView* playerView = world.Get<Character>(player).view;
-  EXPECT_NE(playerView->transform()->position(), pedistal->characterPoints[0]->position())
+  EXPECT_NE(playerView->transform()->position(), pedestal->characterPoints[0]->position())
       << "the podium is not filled in the frame of the ranking";
 
   Frame();  // two frames after the outcome
@@ -90,7 +90,7 @@ TEST_F(MatchRaceTest, TheBestThreeStandOnThePodiumTwoFramesAfterTheOutcome) {
   const Entity byPlace[] = {player, enemyA, enemyB};
   for (int k = 0; k < 3; ++k) {
     const CharacterView* view = world.Get<Character>(byPlace[k]).view;
-    const engine::Transform* point = pedistal->characterPoints[k];
+    const engine::Transform* point = pedestal->characterPoints[k];
     EXPECT_NEAR(glm::distance(view->transform()->position(), point->position()), 0, 1e-4) << "place " << k << " stands on its point";
     EXPECT_NEAR(glm::dot(view->transform()->rotation(), point->rotation()) * glm::dot(view->transform()->rotation(), point->rotation()), 1, 1e-4)
         << "place " << k << " faces the way of its point";

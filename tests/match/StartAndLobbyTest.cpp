@@ -127,7 +127,7 @@ TEST_F(MatchLobbyTest, WithoutADurationAllOpponentsJoinAtOnceAndTheRaceStartsOnF
   EXPECT_EQ(Count<GameWaitPlayers>(), 0) << "the lobby ends on frame 4";
   ASSERT_EQ(Count<GameState>(), 1) << "the race starts on frame 4";
   EXPECT_EQ(First<GameState>()->state, GameState::State::Run) << "and runs in the same frame";
-  EXPECT_EQ(Count<EnemtAllActivateAiCmd>(), 1) << "the opponents are told to start";
+  EXPECT_EQ(Count<EnemyAllActivateAiCmd>(), 1) << "the opponents are told to start";
   EXPECT_EQ(Count<UI_DragToMovePopup>(), 1) << "the drag hint is asked for";
   EXPECT_TRUE(Shown(canvasView->gameScreen)) << "the race screen is shown";
   EXPECT_TRUE(Shown(canvasView->goLabel)) << "\"go\" is shown";

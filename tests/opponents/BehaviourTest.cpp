@@ -68,9 +68,9 @@ TEST_F(OpponentBehaviourTest, TheStartCommandSetsEveryOpponentToInitAndTheyMoveI
   ActivateAll();  // a second command is consumed in the next frame
   Frames(1);
   for (const Entity e : {a, b}) EXPECT_EQ(EnemyOf(e).aiState, EnemyAiState::Init) << "Init in the frame of the command";
-  EXPECT_EQ(Count<Client::EnemtAllActivateAiCmd>(), 1) << "one command is consumed per frame";
+  EXPECT_EQ(Count<Client::EnemyAllActivateAiCmd>(), 1) << "one command is consumed per frame";
   Frames(1);
-  EXPECT_EQ(Count<Client::EnemtAllActivateAiCmd>(), 0) << "the second one in the next frame";
+  EXPECT_EQ(Count<Client::EnemyAllActivateAiCmd>(), 0) << "the second one in the next frame";
   EXPECT_EQ(EnemyOf(a).newAiState, EnemyAiState::FindBox) << "Init asks for FindBox";
   EXPECT_EQ(EnemyOf(a).currentStage.get(), bottom) << "on the bottom stage";
   EXPECT_EQ(EnemyOf(a).nextStage.get(), top) << "with the top stage next";
@@ -374,7 +374,7 @@ TEST_F(OpponentBehaviourTest, TypeSwitchingTogglesTheTemperEveryPeriodOnceTheRac
   Frames(100);  // 2 s before the race
   const Entity e = OpponentEntity(0);
   EXPECT_EQ(EnemyOf(e).enemyType, EnemyType::Calm) << "no switching before the race";
-  EXPECT_EQ(EnemyOf(e).switchTypePeroid, 0) << "the timer waits for the race";
+  EXPECT_EQ(EnemyOf(e).switchTypePeriod, 0) << "the timer waits for the race";
   ActivateAll();
   Frames(1);
   std::vector<float> switchTimes;
@@ -461,14 +461,14 @@ TEST_F(OpponentBehaviourTest, AtTheMatchsEndTheBehaviourIsTakenAway) {
   const Entity opponents[] = {OpponentEntity(0), OpponentEntity(1)};
   ASSERT_TRUE(world.Has<Client::EnemyAiDefault>(opponents[0]));
   ASSERT_TRUE(world.Has<Client::Enemy_AiBridge>(opponents[1]));
-  for (const Entity e : {opponents[0], opponents[1], PlayerEntity()}) world.Get<Client::Character_ClearControll>(e);
+  for (const Entity e : {opponents[0], opponents[1], PlayerEntity()}) world.Get<Client::Character_ClearControl>(e);
   Frames(1);
   for (const Entity e : opponents) {
     EXPECT_FALSE(world.Has<Client::EnemyAiDefault>(e)) << "no default behaviour";
     EXPECT_FALSE(world.Has<Client::Enemy_AiBridge>(e)) << "no bridge behaviour";
     EXPECT_FALSE(world.Has<Client::Character_GroundCheck>(e)) << "no ground check";
     EXPECT_FALSE(world.Has<Client::NavAgentSync>(e)) << "no navigation sync";
-    EXPECT_FALSE(world.Has<Client::Character_ClearControll>(e)) << "the request is consumed";
+    EXPECT_FALSE(world.Has<Client::Character_ClearControl>(e)) << "the request is consumed";
     EXPECT_FALSE(CharacterOf(e).view->navAgent->enabled()) << "the agent is off";
     EXPECT_FALSE(Running(e)) << "the run animation is reset";
     EXPECT_TRUE(world.Has<Client::Enemy>(e)) << "it stays an opponent";

@@ -156,7 +156,7 @@ class OpponentLevel : public runnertest::RunnerLevel {
   void SpawnCommands(const std::vector<int>& ids) {
     for (const int id : ids) world.Get<Client::EnemyInitCmd>(world.NewEntity()).id = id;
   }
-  void ActivateAll() { world.Get<Client::EnemtAllActivateAiCmd>(world.NewEntity()); }
+  void ActivateAll() { world.Get<Client::EnemyAllActivateAiCmd>(world.NewEntity()); }
 
   // The entity of opponent body `id` (-1 before it is spawned).
   Entity OpponentEntity(int id) const {

@@ -59,7 +59,7 @@ class OpponentShippedLevelTest : public testing::Test {
     for (int id = 0; id < data_->enemiesParent->childCount(); ++id)
       world_->Get<EnemyInitCmd>(world_->NewEntity()).id = id;
     Frame();
-    world_->Get<EnemtAllActivateAiCmd>(world_->NewEntity());
+    world_->Get<EnemyAllActivateAiCmd>(world_->NewEntity());
     Frame();
   }
   static void Frame() { engine::Loop::RunFrame(1.0f / 60); }

@@ -17,9 +17,9 @@ class OpponentSpawnTest : public OpponentLevel {
     AddStage(0);
     for (int i = 0; i < n; ++i) AddOpponentBody(glm::vec3(-4 + 2 * i, 0, 0));
   }
-  const Client::EnemiesParametrs& Parametrs() {
-    auto& filter = world.Filter<Client::EnemiesParametrs>().End();
-    return world.Get<Client::EnemiesParametrs>(filter.First());
+  const Client::EnemiesParameters& Parameters() {
+    auto& filter = world.Filter<Client::EnemiesParameters>().End();
+    return world.Get<Client::EnemiesParameters>(filter.First());
   }
 };
 
@@ -28,8 +28,8 @@ TEST_F(OpponentSpawnTest, EachOpponentIsNamedByItsIdInTheShuffledPool) {
   engine::LogCapture log;
   StartOpponents();
   EXPECT_EQ(log.Count("EnemiesPrms| speed:3"), 1) << "the pipeline's start logs the base speed once";
-  ASSERT_EQ(Count<Client::EnemiesParametrs>(), 1) << "one parameters entity per world";
-  std::vector<std::string> pool = Parametrs().nicknames;
+  ASSERT_EQ(Count<Client::EnemiesParameters>(), 1) << "one parameters entity per world";
+  std::vector<std::string> pool = Parameters().nicknames;
   std::vector<std::string> sortedPool = pool, sortedConfig = config.nicknames;
   std::sort(sortedPool.begin(), sortedPool.end());
   std::sort(sortedConfig.begin(), sortedConfig.end());
@@ -176,7 +176,7 @@ TEST_F(OpponentSpawnTest, CommandsNamingNoBodyAreDroppedWithAMessage) {
 TEST_F(OpponentSpawnTest, ACommandWaitsWhileThereAreNoParameters) {
   BuildBodies(1);
   StartOpponents();
-  world.DelEntity(world.Filter<Client::EnemiesParametrs>().End().First());
+  world.DelEntity(world.Filter<Client::EnemiesParameters>().End().First());
   SpawnCommands({0});
   Frames(2);
   EXPECT_EQ(Count<Client::EnemyInitCmd>(), 1) << "the command stays unprocessed";

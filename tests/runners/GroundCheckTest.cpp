@@ -148,11 +148,11 @@ TEST_F(GroundCheckTest, AfterTheMatchEndsTheGroundIsNoLongerWatched) {
   Start();
   Frames(1);
   GiveBlocks(PlayerEntity(), 5);
-  world.Get<Client::Character_ClearControll>(PlayerEntity());
+  world.Get<Client::Character_ClearControl>(PlayerEntity());
   Frames(1);
   EXPECT_FALSE(world.Has<Client::Character_GroundCheck>(PlayerEntity())) << "the match end stops the ground check";
-  EXPECT_FALSE(world.Has<Client::PlayerControll>(PlayerEntity())) << "and the steering";
-  EXPECT_FALSE(world.Has<Client::Character_ClearControll>(PlayerEntity())) << "the request is consumed";
+  EXPECT_FALSE(world.Has<Client::PlayerControl>(PlayerEntity())) << "and the steering";
+  EXPECT_FALSE(world.Has<Client::Character_ClearControl>(PlayerEntity())) << "the request is consumed";
   Teleport(player, 10, 0);
   Frames(1);
   EXPECT_EQ(CharacterOf(PlayerEntity()).boxCount, 5) << "a ledge no longer cuts anything";

@@ -24,7 +24,7 @@ TEST_F(PlayerControlTest, TheEntityIsMadeWithTheRunnersComponentsWhenThePipeline
   ASSERT_NE(p, -1) << "the player's view knows its entity";
   EXPECT_EQ(CharacterOf(p).view.get(), player) << "the entity's Character points at the player's body";
   EXPECT_EQ(CharacterOf(p).blockMaterial.name, "PlayerBlock") << "its blocks take the player's colour";
-  EXPECT_TRUE(world.Has<Client::Player>(p) && world.Has<Client::PlayerControll>(p) &&
+  EXPECT_TRUE(world.Has<Client::Player>(p) && world.Has<Client::PlayerControl>(p) &&
               world.Has<Client::Character_GroundCheck>(p))
       << "the player is steered and its ground watched";
   ASSERT_EQ(Count<Client::Nickname>(), 1) << "its name label gets an entity of its own";
@@ -103,7 +103,7 @@ TEST_F(PlayerControlTest, AnEliminatedPlayerSinksOnceAndIgnoresTheJoystick) {
 }
 
 TEST_F(PlayerControlTest, AfterTheMatchEndsThePlayerNeitherTurnsNorRuns) {
-  world.Get<Client::Character_ClearControll>(PlayerEntity());
+  world.Get<Client::Character_ClearControl>(PlayerEntity());
   Steer({1, 0});
   Frames(10);
   EXPECT_FALSE(Running()) << "no run after the match";

@@ -62,11 +62,11 @@ TEST_F(StagesTest, TheNearestTransitionPointWinsAndTheFirstOfEquals) {
   Client::StageTransitionPoint* b = AddPoint(s0, {2, 0, 0});
   Client::StageTransitionPoint* c = AddPoint(s0, {0, 0, 5});
   s0->transitionPoints = {a, b, c};
-  EXPECT_EQ(s0->GetMeleeTransitonPoint({0, 0, 0}), a) << "two at equal distance: the first";
-  EXPECT_EQ(s0->GetMeleeTransitonPoint({1.5f, 0, 0}), b) << "the nearest start";
-  EXPECT_EQ(s0->GetMeleeTransitonPoint({0, 0, 4}), c) << "the nearest start";
+  EXPECT_EQ(s0->GetMeleeTransitionPoint({0, 0, 0}), a) << "two at equal distance: the first";
+  EXPECT_EQ(s0->GetMeleeTransitionPoint({1.5f, 0, 0}), b) << "the nearest start";
+  EXPECT_EQ(s0->GetMeleeTransitionPoint({0, 0, 4}), c) << "the nearest start";
   s0->transitionPoints.clear();
-  EXPECT_EQ(s0->GetMeleeTransitonPoint({0, 0, 0}), nullptr) << "none without points";
+  EXPECT_EQ(s0->GetMeleeTransitionPoint({0, 0, 0}), nullptr) << "none without points";
 }
 
 TEST_F(StagesTest, BlocksForOpponentsAreTheNearestOrADrawnOne) {

@@ -37,9 +37,9 @@
 #include "hats/HatConfig.h"
 #include "hats/PlayerSetHatSystem.h"
 #include "hats/SkinService.h"
-#include "hats/UISkinButtonSystem.h"
+#include "hats/UI_SkinButtonSystem.h"
 #include "hats/UI_ButtonCoinSystem.h"
-#include "hats/UI_HatScreenSytem.h"
+#include "hats/UI_HatScreenSystem.h"
 #include "levels/LevelGroupConfig.h"
 #include "levels/LevelState.h"
 #include "levels/UI_LevelGroupPopupSystem.h"
@@ -49,7 +49,7 @@
 #include "runners/StageView.h"
 #include "runners/StagesService.h"
 #include "screens/Tutorial2System.h"
-#include "screens/UISettingsPopupSystem.h"
+#include "screens/UI_SettingsPopupSystem.h"
 #include "screens/UI_DragToMoveSystem.h"
 #include "screens/UI_EventRouterSystem.h"
 #include "screens/UI_PlayerCounterSystem.h"
@@ -155,10 +155,10 @@ class InterfaceLevel : public ::testing::Test {
     systems.Add<Client::Systems::UI_DragToMoveSystem>();       // 29
     systems.Add<Client::Systems::UI_EventRouterSystem>();      // 31
     systems.Add<Client::Systems::UI_PlayerCounterSystem>();    // 32
-    systems.Add<Client::Systems::UI_HatScreenSytem>();         // 33
-    systems.Add<Client::Systems::UISettingsPopupSystem>();     // 34
+    systems.Add<Client::Systems::UI_HatScreenSystem>();         // 33
+    systems.Add<Client::Systems::UI_SettingsPopupSystem>();     // 34
     systems.Add<Client::Systems::UI_LevelGroupPopupSystem>();  // 35
-    systems.Add<Client::Systems::UISkinButtonSystem>();        // 36
+    systems.Add<Client::Systems::UI_SkinButtonSystem>();        // 36
     systems.Add<Client::Systems::UI_ButtonCoinSystem>();       // 37
     systems.Add<Client::Systems::CoinMoveInitSystem>();        // 38
     systems.Add<Client::Systems::CoinMoveSystem>();            // 39

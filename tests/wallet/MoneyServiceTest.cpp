@@ -44,17 +44,17 @@ TEST(MoneyServiceTest, EveryChangeMarksTheWalletDirty) {
 
 TEST(MoneyServiceTest, SufficesComparesWithTheBalance) {
   const MoneyService m = WithBalance(500);
-  EXPECT_TRUE(m.IsSufices(500)) << "exactly the balance suffices";
-  EXPECT_FALSE(m.IsSufices(501));
+  EXPECT_TRUE(m.IsSuffices(500)) << "exactly the balance suffices";
+  EXPECT_FALSE(m.IsSuffices(501));
   EXPECT_FALSE(m.IsZero());
 }
 
 TEST(MoneyServiceTest, TakeIfSufficesTakesExactlyTheBalanceButNoMore) {
   MoneyService m = WithBalance(500);
-  EXPECT_FALSE(m.TakeIfIsSufices(501)) << "one coin more than the balance fails";
+  EXPECT_FALSE(m.TakeIfIsSuffices(501)) << "one coin more than the balance fails";
   EXPECT_EQ(m.amount(), 500) << "a failed take changes nothing";
   EXPECT_FALSE(m.isDirty) << "a failed take leaves the labels alone";
-  EXPECT_TRUE(m.TakeIfIsSufices(500)) << "exactly the balance succeeds";
+  EXPECT_TRUE(m.TakeIfIsSuffices(500)) << "exactly the balance succeeds";
   EXPECT_EQ(m.amount(), 0);
   EXPECT_TRUE(m.isDirty);
 }

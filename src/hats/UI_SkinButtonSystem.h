@@ -9,7 +9,7 @@ namespace Systems {
 
 // The badge on the start screen's hat button: shown while the balance buys a hat and some
 // hat is still closed.
-class UISkinButtonSystem : public engine::ecs::System, public engine::ecs::IRunSystem {
+class UI_SkinButtonSystem : public engine::ecs::System, public engine::ecs::IRunSystem {
  public:
   static constexpr int kBadgeChild = 2;  // the badge is this child of the hat button
 

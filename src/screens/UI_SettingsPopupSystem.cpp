@@ -1,4 +1,4 @@
-#include "screens/UISettingsPopupSystem.h"
+#include "screens/UI_SettingsPopupSystem.h"
 
 #include <string>
 
@@ -17,18 +17,18 @@ constexpr const char* kVibro = "settings.vibro";
 
 }  // namespace
 
-void UISettingsPopupSystem::Inject(const engine::ecs::Injector& in) {
+void UI_SettingsPopupSystem::Inject(const engine::ecs::Injector& in) {
   _canvasView = in.Get<CanvasView>();
   _gameStats = in.Get<GameStats>();
   _popupFilter = &world->Filter<UISettingsPopup>().End();
   _clickFilter = &world->Filter<engine::EcsUiClickEvent>().End();
 }
 
-void UISettingsPopupSystem::Init() {
+void UI_SettingsPopupSystem::Init() {
   if (_gameStats) engine::Haptics::SetEnabled(_gameStats->isVibroActive);
 }
 
-void UISettingsPopupSystem::Run() {
+void UI_SettingsPopupSystem::Run() {
   for (const engine::ecs::Entity e : *_popupFilter) {
     auto& popup = world->Get<UISettingsPopup>(e);
     // The popup opened in this frame draws its switch in the next one.
@@ -40,7 +40,7 @@ void UISettingsPopupSystem::Run() {
   }
 }
 
-void UISettingsPopupSystem::RunClosed(UISettingsPopup& popup) {
+void UI_SettingsPopupSystem::RunClosed(UISettingsPopup& popup) {
   for (const engine::ecs::Entity e : *_clickFilter) {
     if (world->Get<engine::EcsUiClickEvent>(e).widgetName != kToggle) continue;
     if (_canvasView && _canvasView->settingsPopup) _canvasView->settingsPopup->gameObject()->SetActive(true);
@@ -49,7 +49,7 @@ void UISettingsPopupSystem::RunClosed(UISettingsPopup& popup) {
   }
 }
 
-void UISettingsPopupSystem::RunOpen(UISettingsPopup& popup) {
+void UI_SettingsPopupSystem::RunOpen(UISettingsPopup& popup) {
   bool redraw = !popup.showInit;
   popup.showInit = true;
   for (const engine::ecs::Entity e : *_clickFilter) {
@@ -65,7 +65,7 @@ void UISettingsPopupSystem::RunOpen(UISettingsPopup& popup) {
   if (redraw) DrawVibroSwitch();
 }
 
-void UISettingsPopupSystem::DrawVibroSwitch() {
+void UI_SettingsPopupSystem::DrawVibroSwitch() {
   if (!_gameStats) return;
   const bool on = _gameStats->isVibroActive;
   if (SettingsPopup* settings = _canvasView ? _canvasView->settingsPopup : nullptr) {

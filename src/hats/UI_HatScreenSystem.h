@@ -14,7 +14,7 @@ namespace Systems {
 
 // The hat shop popup: opens it, sells a random closed hat for coins or for a rewarded ad,
 // puts on an owned hat when its cell is tapped, keeps the cells' looks up to date and closes it.
-class UI_HatScreenSytem : public engine::ecs::System, public engine::ecs::IRunSystem {
+class UI_HatScreenSystem : public engine::ecs::System, public engine::ecs::IRunSystem {
  public:
   static constexpr int kHatPrice = 500;
   // Button clicks closer together than this (or this soon after opening) are ignored.

@@ -1,4 +1,4 @@
-#include "runners/Character_OnBlockBrigde_System.h"
+#include "runners/Character_OnBlockBridge_System.h"
 
 #include "engine/scene/GameObject.h"
 #include "runners/BlockView.h"
@@ -10,11 +10,11 @@ namespace Client::Systems {
 
 using namespace EcsComponentExtension;
 
-void Character_OnBlockBrigde_System::Inject(const engine::ecs::Injector&) {
+void Character_OnBlockBridge_System::Inject(const engine::ecs::Injector&) {
   _runners = &world->Filter<Character, Character_OnBlockBridge>().End();
 }
 
-void Character_OnBlockBrigde_System::Run() {
+void Character_OnBlockBridge_System::Run() {
   for (const engine::ecs::Entity e : *_runners) {
     Character_OnBlockBridge& onBridge = world->Get<Character_OnBlockBridge>(e);
     engine::ecs::Entity bridgeEntity = engine::ecs::kNoEntity;
@@ -28,11 +28,11 @@ void Character_OnBlockBrigde_System::Run() {
     }
     PlaceRequestedBlocks(e, onBridge, *bridge);
     if (onBridge.subState == 0) Step(e, world->Get<Character>(e), onBridge, *bridge);
-    if (onBridge.needDestoy) world->Del<Character_OnBlockBridge>(e);
+    if (onBridge.needDestroy) world->Del<Character_OnBlockBridge>(e);
   }
 }
 
-void Character_OnBlockBrigde_System::PlaceRequestedBlocks(engine::ecs::Entity runner, Character_OnBlockBridge& onBridge,
+void Character_OnBlockBridge_System::PlaceRequestedBlocks(engine::ecs::Entity runner, Character_OnBlockBridge& onBridge,
                                                           StageBlockBridge& bridge) {
   if (!onBridge.needGiveBlock) return;
   const CharacterDelBlocksResult* result = world->TryGet<CharacterDelBlocksResult>(runner);
@@ -52,7 +52,7 @@ void Character_OnBlockBrigde_System::PlaceRequestedBlocks(engine::ecs::Entity ru
   onBridge.needGiveBlock = false;
 }
 
-void Character_OnBlockBrigde_System::Step(engine::ecs::Entity runner, const Character& character,
+void Character_OnBlockBridge_System::Step(engine::ecs::Entity runner, const Character& character,
                                           Character_OnBlockBridge& onBridge, StageBlockBridge& bridge) {
   View::StageBlockBridge* view = bridge.view;
   if (!character.view) return;

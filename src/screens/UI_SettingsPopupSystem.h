@@ -10,7 +10,7 @@ namespace Systems {
 // The start screen's settings popup: "settings" opens and closes it, "settings.vibro" flips
 // the vibration setting while it is open. The haptics switch follows the setting from the
 // level's start and at once on every flip.
-class UISettingsPopupSystem : public engine::ecs::System, public engine::ecs::IInitSystem, public engine::ecs::IRunSystem {
+class UI_SettingsPopupSystem : public engine::ecs::System, public engine::ecs::IInitSystem, public engine::ecs::IRunSystem {
  public:
   void Inject(const engine::ecs::Injector& in) override;
   void Init() override;

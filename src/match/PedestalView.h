@@ -10,9 +10,9 @@ class Transform;
 
 namespace Client {
 
-// The podium shown at the end of a match (SceneData::pedistalView): where the three best
+// The podium shown at the end of a match (SceneData::pedestalView): where the three best
 // runners stand, and its celebration effect.
-class PedistalView : public engine::Cloneable<PedistalView> {
+class PedestalView : public engine::Cloneable<PedestalView> {
  public:
   // Entry k is where the runner of place k stands, with its facing (at least three).
   std::vector<engine::Transform*> characterPoints;

@@ -1,4 +1,4 @@
-#include "hats/UI_HatScreenSytem.h"
+#include "hats/UI_HatScreenSystem.h"
 
 #include <algorithm>
 #include <string>
@@ -31,7 +31,7 @@ engine::GameObject* ObjectOf(const engine::Component* c) { return c ? c->gameObj
 
 }  // namespace
 
-void UI_HatScreenSytem::Inject(const engine::ecs::Injector& in) {
+void UI_HatScreenSystem::Inject(const engine::ecs::Injector& in) {
   _skinService = in.Get<SkinService>();
   _moneyService = in.Get<MoneyService>();
   _canvasView = in.Get<CanvasView>();
@@ -42,7 +42,7 @@ void UI_HatScreenSytem::Inject(const engine::ecs::Injector& in) {
   _rewardedFilter = &world->Filter<AdRewardedResult>().End();
 }
 
-void UI_HatScreenSytem::Run() {
+void UI_HatScreenSystem::Run() {
   if (!_skinService) return;
   _taken.clear();
   for (const engine::ecs::Entity e : *_screenFilter) {
@@ -68,7 +68,7 @@ void UI_HatScreenSytem::Run() {
   }
 }
 
-void UI_HatScreenSytem::Open(UIHatScreen& screen) {
+void UI_HatScreenSystem::Open(UIHatScreen& screen) {
   const HatPopup* popup = _canvasView ? _canvasView->hatPopup : nullptr;
   if (popup) popup->gameObject()->SetActive(true);
   screen.needUpdate = 0;
@@ -90,7 +90,7 @@ void UI_HatScreenSytem::Open(UIHatScreen& screen) {
   screen.rvButtonEntity = world->Pack(rvEntity);
 }
 
-void UI_HatScreenSytem::HandleButtonClicks(UIHatScreen& screen) {
+void UI_HatScreenSystem::HandleButtonClicks(UIHatScreen& screen) {
   for (const engine::ecs::Entity e : *_clickFilter) {
     if (screen.clickTime < kClickGuard) continue;
     const std::string& name = world->Get<engine::EcsUiClickEvent>(e).widgetName;
@@ -102,7 +102,7 @@ void UI_HatScreenSytem::HandleButtonClicks(UIHatScreen& screen) {
     }
     if (std::find(_taken.begin(), _taken.end(), e) != _taken.end()) continue;
     if (name == kBuyCoin) {
-      if (!_moneyService || !_moneyService->IsSufices(kHatPrice) || _skinService->isHatsAllOpen) continue;
+      if (!_moneyService || !_moneyService->IsSuffices(kHatPrice) || _skinService->isHatsAllOpen) continue;
       _moneyService->Take(kHatPrice);
       UnlockRandomHat();
       screen.needUpdate = 1;
@@ -117,7 +117,7 @@ void UI_HatScreenSytem::HandleButtonClicks(UIHatScreen& screen) {
   }
 }
 
-void UI_HatScreenSytem::HandleCellClicks(UIHatScreen& screen) {
+void UI_HatScreenSystem::HandleCellClicks(UIHatScreen& screen) {
   for (const engine::ecs::Entity e : *_cellClickFilter) {
     const auto& click = world->Get<engine::EcsUiCellClick>(e);
     if (click.widgetName != kCell || !_skinService->IsHatOpen(click.id)) continue;
@@ -126,7 +126,7 @@ void UI_HatScreenSytem::HandleCellClicks(UIHatScreen& screen) {
   }
 }
 
-void UI_HatScreenSytem::HandleRewardedResults(UIHatScreen& screen) {
+void UI_HatScreenSystem::HandleRewardedResults(UIHatScreen& screen) {
   for (const engine::ecs::Entity e : *_rewardedFilter) {
     const auto& result = world->Get<AdRewardedResult>(e);
     if (!result.isComplete || result.senderName != kRewardedSender) continue;
@@ -140,14 +140,14 @@ void UI_HatScreenSytem::HandleRewardedResults(UIHatScreen& screen) {
   }
 }
 
-bool UI_HatScreenSytem::UnlockRandomHat() {
+bool UI_HatScreenSystem::UnlockRandomHat() {
   const int id = _skinService->SetHatOpenRandom(_closedHats);
   if (id < 0) return false;
   world->Add<PlayerSetHatCmd>(world->NewEntity()).id = id;
   return true;
 }
 
-void UI_HatScreenSytem::RefreshCells() {
+void UI_HatScreenSystem::RefreshCells() {
   const HatPopup* popup = _canvasView ? _canvasView->hatPopup : nullptr;
   const HatConfig* config = _sceneData ? _sceneData->hatConfig : nullptr;
   if (!popup || !config) return;
@@ -164,7 +164,7 @@ void UI_HatScreenSytem::RefreshCells() {
   }
 }
 
-void UI_HatScreenSytem::Close(engine::ecs::Entity e, UIHatScreen& screen) {
+void UI_HatScreenSystem::Close(engine::ecs::Entity e, UIHatScreen& screen) {
   if (_canvasView && _canvasView->hatPopup) _canvasView->hatPopup->gameObject()->SetActive(false);
   engine::ecs::Entity button = engine::ecs::kNoEntity;
   if (world->Unpack(screen.rvButtonEntity, button)) world->DelEntity(button);

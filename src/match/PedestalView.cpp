@@ -1,15 +1,15 @@
-#include "match/PedistalView.h"
+#include "match/PedestalView.h"
 
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Transform.h"
 
 namespace Client {
 
-void PedistalView::PlayFx() {
+void PedestalView::PlayFx() {
   if (fx) fx->Play();
 }
 
-void PedistalView::OnCloned(const engine::CloneMap& map) {
+void PedestalView::OnCloned(const engine::CloneMap& map) {
   for (engine::Transform*& point : characterPoints) point = map.Remap(point);
   fx = map.Remap(fx);
 }

@@ -9,7 +9,7 @@ namespace Client::Systems {
 
 // Turns a bridge's trigger contacts into the runners' bridge component: a runner that
 // entered is on this bridge from the next frame's step logic on, one that left is taken off.
-class StageBlockBrigde_Trigger_System : public engine::ecs::System, public engine::ecs::IRunSystem {
+class StageBlockBridge_Trigger_System : public engine::ecs::System, public engine::ecs::IRunSystem {
  public:
   void Inject(const engine::ecs::Injector& in) override;
   void Run() override;

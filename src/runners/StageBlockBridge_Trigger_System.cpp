@@ -1,4 +1,4 @@
-#include "runners/StageBlockBrigde_Trigger_System.h"
+#include "runners/StageBlockBridge_Trigger_System.h"
 
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
@@ -7,11 +7,11 @@
 
 namespace Client::Systems {
 
-void StageBlockBrigde_Trigger_System::Inject(const engine::ecs::Injector&) {
+void StageBlockBridge_Trigger_System::Inject(const engine::ecs::Injector&) {
   _bridges = &world->Filter<StageBlockBridge, TriggerEvent>().End();
 }
 
-engine::ecs::Entity StageBlockBrigde_Trigger_System::RunnerOf(const engine::Collider* collider) const {
+engine::ecs::Entity StageBlockBridge_Trigger_System::RunnerOf(const engine::Collider* collider) const {
   if (!collider) return engine::ecs::kNoEntity;
   const CharacterView* view = collider->gameObject()->GetComponentInParent<CharacterView>();
   if (!view || view->ecsWorld != world) return engine::ecs::kNoEntity;
@@ -19,7 +19,7 @@ engine::ecs::Entity StageBlockBrigde_Trigger_System::RunnerOf(const engine::Coll
   return runner != engine::ecs::kNoEntity && world->Has<Character>(runner) ? runner : engine::ecs::kNoEntity;
 }
 
-void StageBlockBrigde_Trigger_System::Run() {
+void StageBlockBridge_Trigger_System::Run() {
   for (const engine::ecs::Entity bridge : *_bridges) {
     const TriggerEvent& contacts = world->Get<TriggerEvent>(bridge);
     const engine::ecs::PackedEntity packedBridge = world->Pack(bridge);
@@ -32,7 +32,7 @@ void StageBlockBrigde_Trigger_System::Run() {
       if (runner == engine::ecs::kNoEntity) continue;
       // A runner that is not on a bridge any more has nothing to leave; adding the component
       // here would leave it on no bridge.
-      if (auto* onBridge = world->TryGet<Character_OnBlockBridge>(runner)) onBridge->needDestoy = true;
+      if (auto* onBridge = world->TryGet<Character_OnBlockBridge>(runner)) onBridge->needDestroy = true;
     }
   }
 }

@@ -13,7 +13,7 @@ namespace Client::Systems {
 // stack, laid on that step (in the next frame, once the block has come off the stack);
 // steps it paid for earlier are free; a runner without blocks meets the bridge's wall.
 // At most one step per runner per frame.
-class Character_OnBlockBrigde_System : public engine::ecs::System, public engine::ecs::IRunSystem {
+class Character_OnBlockBridge_System : public engine::ecs::System, public engine::ecs::IRunSystem {
  public:
   void Inject(const engine::ecs::Injector& in) override;
   void Run() override;
