@@ -117,14 +117,17 @@ TEST_P(ContentLevelSceneTest, StagesAreInFileOrderWithWholeBlockHeightsAndTheirP
     ASSERT_NE(stage, nullptr) << "stage " << i << " has its view on the root";
     EXPECT_NEAR(stage->height, LevelGeometry::StageHeight(level_.stages[i]), 1e-5) << "stage " << i << " height";
     EXPECT_NEAR(stage->height, stage->transform()->position().y, 1e-4) << "the stage object stands at its floor";
-    if (i > 0) EXPECT_GT(stage->height, Stage(i - 1)->height) << "stages go up, bottom first";
+    if (i > 0) {
+      EXPECT_GT(stage->height, Stage(i - 1)->height) << "stages go up, bottom first";
+    }
     ASSERT_NE(stage->blocksParent, nullptr);
     EXPECT_EQ(stage->blocksParent->gameObject()->name, "Blocks") << "the blocks parent is the child named Blocks";
     EXPECT_EQ(stage->blockBridges.size(), level_.stages[i].bridges.size()) << "stage " << i << " bridges";
     for (auto* bridge : stage->blockBridges)
       EXPECT_TRUE(bridge->transform()->IsChildOf(stage->transform())) << "bridges lie under their stage";
-    if (stage->stageBackWall)
+    if (stage->stageBackWall) {
       EXPECT_TRUE(stage->stageBackWall->transform()->IsChildOf(stage->transform())) << "the back wall lies under its stage";
+    }
     EXPECT_EQ(stage->gameObject()->GetComponentsInChildren<StageTransitionPoint>().size(),
               level_.stages[i].transitionPoints.size())
         << "stage " << i << " climbing points";
@@ -256,10 +259,11 @@ TEST_P(ContentLevelSceneTest, NavmeshReachesTheStagesTheOpponentsWalkTo) {
     const glm::vec2 target = i + 1 == data_->stagesParent->childCount() ? level_.crown
                                                                         : glm::vec2(stage.position.x, stage.position.z);
     const engine::NavPath path = mesh.CalculatePath(start, LevelGeometry::OnStage(stage, target));
-    if (bridgesBelow)
+    if (bridgesBelow) {
       EXPECT_EQ(path.status, engine::NavPathStatus::Complete) << "stage " << i << " should be reachable over the stairs";
-    else if (i > 0 && level_.stages[static_cast<size_t>(i - 1)].bridges.empty())
+    } else if (i > 0 && level_.stages[static_cast<size_t>(i - 1)].bridges.empty()) {
       EXPECT_NE(path.status, engine::NavPathStatus::Complete) << "a ledge is no walkway: stage " << i;
+    }
     // Each climbing point's start is reachable from the stage's own blocks.
     for (const TransitionData& t : stage.transitionPoints) {
       const auto blocks = LevelGeometry::ExpandBlocks(level_, i);

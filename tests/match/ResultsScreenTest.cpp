@@ -124,7 +124,7 @@ TEST_F(MatchResultsScreenTest, OfTwoClicksInOneFrameOnlyTheFirstIsTaken) {
     Frame();
     EXPECT_EQ(Count<AdInterstitialShowCmd>(), c.interstitial ? 1 : 0);
     EXPECT_EQ(Count<AdRewardedShowCmd>(), c.interstitial ? 0 : 1);
-    if (!c.interstitial) EXPECT_EQ(RewardedSender(), "final.rv");
+    if (!c.interstitial) { EXPECT_EQ(RewardedSender(), "final.rv"); }
     Click(c.second);
     Frame();
     EXPECT_EQ(Count<AdInterstitialShowCmd>() + Count<AdRewardedShowCmd>(), 1) << "later clicks are ignored too";
@@ -154,7 +154,7 @@ TEST_F(MatchResultsScreenTest, ThePaidRewardLeadsOnTwoSecondsLater) {
     EXPECT_EQ(PaidCoins(), c.paid) << "the coins fly off with the reward";
     EXPECT_EQ(Screen()->state, FinalStatsScreen::State::Destroy);
     EXPECT_FALSE(Shown(View().rvButton) || Shown(View().coinButton)) << "the buttons go once paid";
-    if (c.rewarded) EXPECT_EQ(View().rewardLabel->text, std::to_string(c.paid)) << "the label shows the tripled reward";
+    if (c.rewarded) { EXPECT_EQ(View().rewardLabel->text, std::to_string(c.paid)) << "the label shows the tripled reward"; }
     const engine::ecs::PackedEntity button = Screen()->rvButtonEntity;
 
     Frames(8, 0.25f);  // exactly 2 s

@@ -136,9 +136,10 @@ TEST_F(OpponentSpawnTest, TheLevelsBehaviourChoosesTheAiComponent) {
     ASSERT_NE(e, -1) << "case " << i << ": the body knows its entity";
     EXPECT_EQ(world.Has<Client::EnemyAiDefault>(e), cases[i].defaultAi) << "case " << i << ": default behaviour";
     EXPECT_EQ(world.Has<Client::Enemy_AiBridge>(e), cases[i].bridgeAi) << "case " << i << ": bridge behaviour";
-    if (cases[i].bridgeAi)
+    if (cases[i].bridgeAi) {
       EXPECT_EQ(world.Get<Client::Enemy_AiBridge>(e).state, Client::Enemy_AiBridge::State::UpdateStage)
           << "a bridge climber starts in Init and takes its first step in the frame it is spawned";
+    }
     const Client::CharacterView* view = OpponentView(id);
     EXPECT_EQ(CharacterOf(e).view.get(), view) << "case " << i << ": its Character is its body";
     EXPECT_EQ(EnemyOf(e).view.get(), view->gameObject()->GetComponent<Client::EnemyView>()) << "Enemy names its view";
