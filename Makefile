@@ -5,7 +5,10 @@ JOBS ?= $(shell nproc)
 
 .PHONY: play test deps configure build bench clean
 
-play: build
+# Only the game, without make's progress and directory lines (warnings and errors still show).
+play: configure
+	@bash -c 'set -o pipefail; cmake --build $(BUILD_DIR) --target floodtower -j $(JOBS) -- --no-print-directory 2>&1 \
+	  | { grep -v -E "^\[ *[0-9]+%\] (Building|Linking|Built target)|^Consolidate compiler generated dependencies" || true; }'
 	./$(BUILD_DIR)/floodtower
 
 test: build

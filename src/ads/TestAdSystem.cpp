@@ -4,6 +4,7 @@
 #include "ads/EcsSystemsExtension.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "frame/DevShortcuts.h"
 
 namespace Client::Systems {
 
@@ -12,7 +13,7 @@ void TestAdSystem::Inject(const engine::ecs::Injector&) {
 }
 
 void TestAdSystem::Run() {
-  if (engine::Input::GetKeyDown(engine::Key::P)) {
+  if (DevShortcuts::KeyDown(engine::Key::P)) {
     EcsSystemsExtension::SetAdInterShow(*world, kSender);
     engine::Log::Info("ad start");
   }

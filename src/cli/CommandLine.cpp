@@ -13,6 +13,14 @@ bool ParseNumber(const std::string& text, T& out) {
   return ec == std::errc() && ptr == end;
 }
 
+// "1280x720": both sides at least the smallest window the interface lays out for.
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  return ParseNumber(text.substr(0, x), width) && ParseNumber(text.substr(x + 1), height) && width >= 320 &&
+         height >= 240 && width <= 16384 && height <= 16384;
+}
+
 bool ParseFloat(const std::string& text, float& out) {
   char* end = nullptr;
   out = std::strtof(text.c_str(), &end);
@@ -27,8 +35,11 @@ const char* UsageText() {
          "  floodtower --headless [--max-seconds T]\n"
          "  floodtower --headless --autoplay [--level N] [--matches K] [--seed S] [--max-seconds T]\n"
          "  floodtower --data-dir DIR            use DIR for the save file and logs\n"
-         "  floodtower --screenshot F.png [--frames N] [--autoplay]\n"
+         "  floodtower --screenshot F.png [--frames N] [--autoplay] [--seed S]\n"
+         "  floodtower --size WxH                window size (default 1280x720)\n"
          "  floodtower --font FILE.ttf           draw text with this font\n"
+         "  floodtower --verbose                 the log on the terminal too\n"
+         "  floodtower --dev                     development shortcut keys (1, 9, G, P)\n"
          "  floodtower save show [FILE]          print the save record as JSON\n"
          "  floodtower levels check [PATH...]    validate level files\n"
          "  floodtower --help | --version\n";
@@ -112,6 +123,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.mode = CommandLine::Mode::Screenshot;
     } else if (a == "--font") {
       if (!value(cl.fontPath)) return std::nullopt;
+    } else if (a == "--size") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseSize(v, cl.windowWidth, cl.windowHeight)) {
+        error = "--size needs WIDTHxHEIGHT, at least 320x240, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--verbose") {
+      cl.verbose = true;
+    } else if (a == "--dev") {
+      cl.dev = true;
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!ParseNumber(v, cl.frames) || cl.frames < 1) {

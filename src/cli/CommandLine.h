@@ -18,6 +18,10 @@ struct CommandLine {
   std::string screenshotPath;      // --screenshot F.png
   int frames = 120;                // --frames N
   std::string fontPath;            // --font FILE.ttf
+  int windowWidth = 1280;          // --size WxH: the window's size
+  int windowHeight = 720;
+  bool verbose = false;            // --verbose: the log on stderr too, not only in the log file
+  bool dev = false;                // --dev: the development shortcut keys work
   std::vector<std::string> rest;   // arguments of "save show" / "levels check"
 };
 

@@ -18,6 +18,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "content/GameScenes.h"
+#include "frame/DevShortcuts.h"
 #include "frame/GameSaves.h"
 #include "kestrum/Service.h"
 #include "levels/LevelState.h"
@@ -26,10 +27,20 @@
 namespace Client {
 namespace {
 
+constexpr unsigned long long kScreenshotSeed = 1;
+
 void OpenLogFile() {
   const std::string dir = engine::DataDirectory::Path();
   if (!dir.empty() && !engine::Log::SetFile(dir + "floodtower.log"))
     std::fprintf(stderr, "floodtower: cannot write the log file in %s\n", dir.c_str());
+}
+
+// A screenshot is drawn from a fixed seed unless one is given, so one command always gives
+// the same picture; a game draws a fresh one from the clock.
+unsigned long long RunSeed(const CommandLine& cl) {
+  if (cl.seed) return *cl.seed;
+  if (cl.mode == CommandLine::Mode::Screenshot) return kScreenshotSeed;
+  return static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 }  // namespace
@@ -38,21 +49,24 @@ int RunGame(const CommandLine& cl) {
   const bool wantsWindow = cl.mode == CommandLine::Mode::Play || cl.mode == CommandLine::Mode::Screenshot;
   std::string reason;
   const bool hasDisplay = wantsWindow && engine::WindowBackend::CheckDisplay(reason);
-  // The demo that stands in for a window plays real matches: unless told where, it keeps
-  // its progress in a folder of its own, so the player's save is left alone.
+  // The demo that stands in for a window plays real matches, and a screenshot should not
+  // depend on how far the player got: unless told where, both keep their progress in a
+  // folder of their own, so the player's save is left alone.
   const bool demo = wantsWindow && !hasDisplay && cl.mode == CommandLine::Mode::Play;
+  const bool throwaway = demo || cl.mode == CommandLine::Mode::Screenshot;
   std::string demoDir;
   if (!cl.dataDir.empty()) {
     engine::DataDirectory::SetOverride(cl.dataDir);
-  } else if (demo) {
+  } else if (throwaway) {
     std::string pattern = (std::filesystem::temp_directory_path() / "floodtower-demo-XXXXXX").string();
     if (::mkdtemp(pattern.data())) demoDir = pattern;
     engine::DataDirectory::SetOverride(demoDir);
   }
+  // The terminal is the player's: the log's information lines go to the log file only.
+  engine::Log::SetInfoOnStderr(cl.verbose);
   OpenLogFile();
-  engine::Random::Seed(cl.seed ? *cl.seed
-                               : static_cast<unsigned long long>(
-                                     std::chrono::steady_clock::now().time_since_epoch().count()));
+  DevShortcuts::enabled = cl.dev;
+  engine::Random::Seed(RunSeed(cl));
 
   RegisterGameScenes();
 
@@ -70,6 +84,8 @@ int RunGame(const CommandLine& cl) {
   bool autoplay = cl.autoplay;
   if (hasDisplay) {
     engine::WindowOptions windowOptions;
+    windowOptions.width = cl.windowWidth;
+    windowOptions.height = cl.windowHeight;
     if (cl.mode == CommandLine::Mode::Screenshot) {
       windowOptions.fixedFrameTime = 1.0f / 60;  // the same picture on every machine
       options.maxFrames = cl.frames;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 #include "engine/input/Input.h"
+#include "frame/DevShortcuts.h"
 #include "engine/input/Joystick.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -82,7 +83,7 @@ void PlayerControlSystem::SinkBody(engine::ecs::Entity e) {
 }
 
 void PlayerControlSystem::DropBlocksOnShortcut() {
-  if (!engine::Input::GetKeyDown(engine::Key::Alpha1)) return;
+  if (!DevShortcuts::KeyDown(engine::Key::Alpha1)) return;
   for (const engine::ecs::Entity e : *_players) world->Get<CharacterDelBoxCmd>(e).amount = kDropShortcutAmount;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/input/Input.h"
+#include "frame/DevShortcuts.h"
 #include "frame/CanvasView.h"
 #include "wallet/MoneyService.h"
 #include "wallet/WalletComponents.h"
@@ -37,7 +38,7 @@ void CoinCollectSystem::Run() {
     world->Add<CoinChangeEvent>(world->NewEntity());
   }
 
-  if (engine::Input::GetKeyDown(engine::Key::Alpha9)) _moneyService->Add(kTestCoins);
+  if (DevShortcuts::KeyDown(engine::Key::Alpha9)) _moneyService->Add(kTestCoins);
 }
 
 }  // namespace Client::Systems

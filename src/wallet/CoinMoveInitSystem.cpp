@@ -1,6 +1,7 @@
 #include "wallet/CoinMoveInitSystem.h"
 
 #include "engine/input/Input.h"
+#include "frame/DevShortcuts.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
 #include "frame/SceneData.h"
@@ -32,7 +33,7 @@ void CoinMoveInitSystem::Init() {
 }
 
 void CoinMoveInitSystem::Run() {
-  if (!engine::Input::GetKeyDown(engine::Key::G)) return;
+  if (!DevShortcuts::KeyDown(engine::Key::G)) return;
   auto& cmd = world->Add<CoinsAddOfWorldCmd>(world->NewEntity());
   cmd.space = CoinsAddOfWorldCmd::Space::World;
   cmd.position = kTestRewardPosition;

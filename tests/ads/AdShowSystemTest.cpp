@@ -1,3 +1,4 @@
+#include "frame/DevShortcuts.h"
 #include "ads/AdShowSystem.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,7 @@ TEST_F(AdShowSystemTest, SeveralFinishedAdsAreHandedOverInOrder) {
 }
 
 TEST_F(AdShowSystemTest, KeyPAsksForATestInterstitialAndLogsItsEnd) {
+  Client::ScopedDevShortcuts shortcuts;
   engine::Input::Reset();
   engine::LogCapture log;
   Build(MakeService(AdTest::MakeConfig()));

@@ -33,6 +33,25 @@ TEST(CliCommandLineTest, OptionsAndCommandsParse) {
   EXPECT_TRUE(cl->rest.empty());
 }
 
+TEST(CliCommandLineTest, WindowSizeVerboseAndDevShortcuts) {
+  std::string error;
+  auto cl = ParseCommandLine({"--screenshot", "a.png", "--size", "720x1280", "--verbose", "--dev"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->mode, CommandLine::Mode::Screenshot);
+  EXPECT_EQ(cl->windowWidth, 720);
+  EXPECT_EQ(cl->windowHeight, 1280);
+  EXPECT_TRUE(cl->verbose);
+  EXPECT_TRUE(cl->dev);
+  EXPECT_FALSE(cl->seed) << "no seed given: the run picks its own fixed one";
+
+  cl = ParseCommandLine({}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->windowWidth, 1280);
+  EXPECT_EQ(cl->windowHeight, 720);
+  EXPECT_FALSE(cl->verbose) << "the log stays in its file unless asked";
+  EXPECT_FALSE(cl->dev) << "the shortcut keys are off in the shipped game";
+}
+
 TEST(CliCommandLineTest, BadInputIsRefusedWithAReason) {
   struct Case {
     std::vector<std::string> args;
@@ -46,6 +65,9 @@ TEST(CliCommandLineTest, BadInputIsRefusedWithAReason) {
       {{"--max-seconds", "soon"}, "--max-seconds needs"},
       {{"--frames", "x"}, "--frames needs"},
       {{"--autoplay"}, "--autoplay runs only with --headless or --screenshot"},
+      {{"--size", "1280"}, "--size needs WIDTHxHEIGHT"},
+      {{"--size", "100x100"}, "--size needs"},
+      {{"--size", "1280x720x2"}, "--size needs"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -1,3 +1,4 @@
+#include "frame/DevShortcuts.h"
 #include "RunnerTestSupport.h"
 
 namespace runnertest {
@@ -171,6 +172,7 @@ TEST_F(BridgeTest, ClaimingAnotherRunnersStepHidesItsBlock) {
 }
 
 TEST_F(BridgeTest, TheBridgeIsTheLastRemovalWriterOfTheFrame) {
+  Client::ScopedDevShortcuts shortcuts;
   Build(5);
   const Entity p = PlayerEntity();
   StepTo(player, 2.3f);

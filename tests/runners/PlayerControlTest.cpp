@@ -1,3 +1,4 @@
+#include "frame/DevShortcuts.h"
 #include "RunnerTestSupport.h"
 #include "engine/core/MathUtil.h"
 
@@ -111,6 +112,7 @@ TEST_F(PlayerControlTest, AfterTheMatchEndsThePlayerNeitherTurnsNorRuns) {
 }
 
 TEST_F(PlayerControlTest, KeyOneDropsUpToThirtyTwoBlocks) {
+  Client::ScopedDevShortcuts shortcuts;
   struct Case {
     int carried, left;
   } cases[] = {{40, 8}, {5, 0}};

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "frame/DevShortcuts.h"
 #include "content/ContentCatalog.h"
 #include "content/GameAssets.h"
 #include "content/GameScenes.h"
@@ -94,6 +95,7 @@ class ScreensLevelTest : public ::testing::Test {
 };
 
 TEST_F(ScreensLevelTest, TheLevelsPipelineRunsTheInterface) {
+  Client::ScopedDevShortcuts shortcuts;
   ASSERT_NE(view, nullptr);
   Frames(1);
   ASSERT_NE(startup->world(), nullptr) << "the level world starts with the scene";

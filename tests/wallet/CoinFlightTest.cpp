@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/DevShortcuts.h"
 #include "engine/ui/UiLabel.h"
 #include "support/InterfaceTestSupport.h"
 #include "wallet/AddCoins.h"
@@ -137,7 +138,17 @@ TEST_F(WalletFlightTest, TheBalanceReachesTheLabelsOnTheFirstRunAndAfterEveryCha
   EXPECT_EQ(Count<Client::CoinChangeEvent>(), 0) << "no refresh, no change event";
 }
 
+TEST_F(WalletFlightTest, DevelopmentKeysRewardOnlyWhenTheShortcutsAreOn) {
+  Build();
+  Frames(1);
+  engine::Input::FeedKeyPress(engine::Key::Alpha9);
+  engine::Input::FeedKeyPress(engine::Key::G);
+  Frames(30);
+  EXPECT_EQ(money.amount(), 0) << "without --dev the keys 9 and G hand out nothing";
+}
+
 TEST_F(WalletFlightTest, DevelopmentKeysRewardThroughAFlightOrAtOnce) {
+  Client::ScopedDevShortcuts shortcuts;
   Build();
   Frames(1);
   engine::Input::FeedKeyPress(engine::Key::Alpha9);

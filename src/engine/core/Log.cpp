@@ -10,6 +10,7 @@ namespace {
 struct LogState {
   std::FILE* file = nullptr;
   bool quiet = false;
+  bool infoOnStderr = true;
   int nextId = 1;
   std::map<int, Log::Listener> listeners;
   ~LogState() {
@@ -25,7 +26,7 @@ LogState& State() {
 void Write(LogLevel level, std::string_view line) {
   LogState& s = State();
   const char* prefix = level == LogLevel::Error ? "error: " : "";
-  if (!s.quiet) fmt::print(stderr, "{}{}\n", prefix, line);
+  if (!s.quiet && (level == LogLevel::Error || s.infoOnStderr)) fmt::print(stderr, "{}{}\n", prefix, line);
   if (s.file) {
     fmt::print(s.file, "{}{}\n", prefix, line);
     std::fflush(s.file);
@@ -50,6 +51,7 @@ bool Log::SetFile(const std::string& path) {
 }
 
 void Log::SetQuiet(bool quiet) { State().quiet = quiet; }
+void Log::SetInfoOnStderr(bool on) { State().infoOnStderr = on; }
 
 int Log::AddListener(Listener listener) {
   LogState& s = State();

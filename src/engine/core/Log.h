@@ -27,6 +27,8 @@ class Log {
   static bool SetFile(const std::string& path);
   // Silences stderr (the file and listeners still get every line).
   static void SetQuiet(bool quiet);
+  // Whether information lines go to stderr too (on by default); errors always do unless quiet.
+  static void SetInfoOnStderr(bool on);
   // Returns an id for RemoveListener.
   static int AddListener(Listener listener);
   static void RemoveListener(int id);
