@@ -43,8 +43,8 @@
 #include "runners/CharacterAnimatorMove.h"
 #include "runners/CharacterPickUpView.h"
 #include "runners/CharacterView.h"
+#include "frame/LevelPipeline.h"
 #include "runners/RunnerComponents.h"
-#include "runners/RunnerPipeline.h"
 #include "runners/StageView.h"
 #include "runners/StagesService.h"
 #include "runners/WaterView.h"
@@ -175,26 +175,15 @@ struct Level {
 
     systems = std::make_unique<engine::ecs::Systems>(world);
     fixed = std::make_unique<engine::ecs::Systems>(world);
-    Client::AddRunnerUpdateSystems(*systems, [this](engine::ecs::Systems& s, int row) {
-      namespace S = Client::Systems;
-      if (row == 12) {
-        s.Add<StopwatchStart>(watch);
-        s.Add<S::EnemyInitSystem>();
-      }
-      if (row == 13) s.Add<S::EnemyClearAiSystem>();
-      if (row == 14) s.Add<S::EnemyAiSystem>();
-      if (row == 15) s.Add<S::Enemy_AiBridge_System>();
-      if (row == 16) {
-        s.Add<S::EnemyAllActivateAiSystem>();
-        s.Add<StopwatchStop>(watch);
-      }
-      if (row == 19) {
-        s.Add<StopwatchStart>(watch);
-        s.Add<S::CharacterEyeSystem>();
-        s.Add<StopwatchStop>(watch);
-      }
-    });
-    Client::AddRunnerFixedUpdateSystems(*fixed);
+    const auto start = [this](engine::ecs::Systems& s) { s.Add<StopwatchStart>(watch); };
+    const auto stop = [this](engine::ecs::Systems& s) { s.Add<StopwatchStop>(watch); };
+    Client::PipelineSubset(Client::RowsOf({Client::PipelineArea::Runners, Client::PipelineArea::Opponents}))
+        .Before("EnemyInitSystem", start)
+        .After("EnemyAllActivateAiSystem", stop)
+        .Before("CharacterEyeSystem", start)
+        .After("CharacterEyeSystem", stop)
+        .AddTo(*systems);
+    Client::AddPipelineRows(*fixed, Client::LevelFixedUpdateRows());
     systems->Inject(&skinService).Inject(&config).Inject(&stagesService).Inject(sceneData);
     fixed->Inject(sceneData);
     systems->Init();

@@ -32,8 +32,8 @@
 #include "runners/BlockView.h"
 #include "runners/CharacterPickUpView.h"
 #include "runners/CharacterView.h"
+#include "frame/LevelPipeline.h"
 #include "runners/RunnerComponents.h"
-#include "runners/RunnerPipeline.h"
 #include "runners/StageView.h"
 #include "runners/StagesService.h"
 #include "runners/WaterView.h"
@@ -108,7 +108,7 @@ struct Level {
     sceneData->playerView = runners.front();
 
     systems = std::make_unique<engine::ecs::Systems>(world);
-    Client::AddRunnerUpdateSystems(*systems);
+    Client::PipelineSubset(Client::RowsOf({Client::PipelineArea::Runners})).AddTo(*systems);
     systems->Inject(&skinService).Inject(&config).Inject(&stagesService).Inject(sceneData);
     systems->ResolveInjections();
     systems->Init();

@@ -15,8 +15,8 @@ class SceneData;
 class CanvasView;
 struct Config;
 
-// The level scene's world: builds the update and fixed-update pipelines when the scene
-// starts, runs them each frame and each physics step, and tears them down with the scene.
+// The level scene's world: builds the update and fixed-update pipelines (the tables of
+// frame/LevelPipeline.cpp) when the scene starts, runs them each frame and each physics step, and tears them down with the scene.
 class EcsStartup : public engine::Component {
  public:
   SceneData* sceneData = nullptr;
@@ -35,7 +35,6 @@ class EcsStartup : public engine::Component {
   engine::ecs::Systems* fixedUpdateSystems() { return _fixedUpdateSystems.get(); }
 
  private:
-  void AddUpdateSystems(engine::ecs::Systems& s);
   void InjectUpdateSystems(engine::ecs::Systems& s);
 
   std::unique_ptr<engine::ecs::World> _world;

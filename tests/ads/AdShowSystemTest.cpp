@@ -8,6 +8,7 @@
 
 #include "ads/AdDebugSystem.h"
 #include "ads/AdTestSupport.h"
+#include "ads/TestAdSystem.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 
@@ -217,7 +218,7 @@ TEST_F(AdShowSystemTest, TheTapCountCarriesOverToTheNextLevelWorld) {
   for (int level = 0; level < 2; ++level) {
     engine::ecs::World levelWorld;
     engine::ecs::Systems levelSystems(levelWorld);
-    Client::EcsSystemsExtension::AddAdSystems(levelSystems);
+    Client::PipelineSubset(Client::RowsOf({Client::PipelineArea::Ads})).AddTo(levelSystems);
     levelSystems.Inject(service);
     levelSystems.Init();
     for (int i = 0; i < 3; ++i) levelWorld.Add<Client::AdDebuggerShowCmd>(levelWorld.NewEntity());

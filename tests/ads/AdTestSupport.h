@@ -9,15 +9,14 @@
 #include "ads/AdComponents.h"
 #include "ads/AdConfig.h"
 #include "ads/AdService.h"
-#include "ads/AddAdSystems.h"
 #include "ads/EcsSystemsExtension.h"
-#include "ads/TestAdSystem.h"
 #include "engine/core/Time.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Loop.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sdk/AdMediationSdk.h"
+#include "frame/LevelPipeline.h"
 #include "kestrum/Service.h"
 
 namespace AdTest {
@@ -127,15 +126,16 @@ class AdFixture : public ::testing::Test {
   engine::AdMediationSdk& sdk = engine::AdMediationSdk::Get();
 };
 
-// The ad stretch of the level's update pipeline: a requester before the ad systems, then
-// AddAdSystems, an observer, then TestAdSystem, run each frame by a scene behaviour.
+// The ad rows of the level's update pipeline (the result strips, AdShowSystem, AdDebugSystem,
+// TestAdSystem), with a requester before them and an observer right after AdDebugSystem,
+// run each frame by a scene behaviour.
 class AdPipelineFixture : public AdFixture {
  protected:
   void Build(Client::AdService* service) {
-    requester = &systems.Add<ResultProbeSystem>();
-    Client::EcsSystemsExtension::AddAdSystems(systems);
-    observer = &systems.Add<ResultProbeSystem>();
-    systems.Add<Client::Systems::TestAdSystem>();
+    Client::PipelineSubset(Client::RowsOf({Client::PipelineArea::Ads}))
+        .Before("AdInterstitialResult", [this](engine::ecs::Systems& s) { requester = &s.Add<ResultProbeSystem>(); })
+        .After("AdDebugSystem", [this](engine::ecs::Systems& s) { observer = &s.Add<ResultProbeSystem>(); })
+        .AddTo(systems);
     systems.Inject(service);
     systems.ResolveInjections();
     systems.Init();

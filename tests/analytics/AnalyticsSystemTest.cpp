@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/sdk/AnalyticsSdk.h"
+#include "frame/LevelPipeline.h"
 #include "levels/LevelState.h"
 #include "match/GameSession.h"
 #include "match/MatchEvents.h"
@@ -75,10 +76,12 @@ class AnalyticsSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Time::Reset();
-    systems.OneFrame<Client::GameStartEvent>().OneFrame<Client::GameFinishEvent>();
-    source = &systems.Add<MatchEventSource>();
+    // The match events' strips and the analytics row of the level's pipeline, with a source
+    // of match events where the match flow raises them.
+    Client::PipelineSubset(Client::StripsOf({Client::PipelineArea::Match}) | Client::RowsOf({Client::PipelineArea::Analytics}))
+        .Before("GameFirstClickSystem", [this](engine::ecs::Systems& s) { source = &s.Add<MatchEventSource>(); })
+        .AddTo(systems);
     source->session = &session;
-    systems.Add<Client::Systems::AnalyticsSystem>();
   }
   void Begin(engine::IAnalyticsReporter* injected = nullptr) {
     systems.Inject(injected ? injected : &reporter);

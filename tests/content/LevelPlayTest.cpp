@@ -17,7 +17,7 @@
 #include "match/MatchComponents.h"
 #include "runners/CharacterView.h"
 #include "runners/RunnerComponents.h"
-#include "runners/RunnerPipeline.h"
+#include "frame/LevelPipeline.h"
 #include "runners/StageBlockBridge.h"
 #include "runners/StageView.h"
 #include "runners/StagesService.h"
@@ -42,8 +42,8 @@ class ContentLevelPlayTest : public testing::Test {
     world_ = std::make_unique<engine::ecs::World>();
     systems_ = std::make_unique<engine::ecs::Systems>(*world_);
     fixed_ = std::make_unique<engine::ecs::Systems>(*world_);
-    AddRunnerUpdateSystems(*systems_);
-    AddRunnerFixedUpdateSystems(*fixed_);
+    PipelineSubset(RowsOf({PipelineArea::Runners})).AddTo(*systems_);
+    AddPipelineRows(*fixed_, LevelFixedUpdateRows());
     systems_->Inject(&stages_).Inject(data_).Inject(const_cast<Config*>(&ShippedGameAssets().config));
     fixed_->Inject(data_);
     systems_->Init();

@@ -1,8 +1,8 @@
 #pragma once
 // A small level for the match-flow tests: the real interface canvas, stages, a podium, a
 // podium camera, opponents' bodies waiting under the enemies parent, and runner entities made
-// by hand. The match systems run in their pipeline order, one frame per call, with the
-// one-frame strips where the level's pipeline has them.
+// by hand. The match rows of the level's update pipeline run, one frame per call, with a
+// probe where the ad results are stripped.
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,16 +22,12 @@
 #include "engine/ui/UiLabel.h"
 #include "frame/CanvasView.h"
 #include "frame/Config.h"
+#include "frame/LevelPipeline.h"
 #include "frame/SceneData.h"
 #include "hats/HatConfig.h"
 #include "hats/HatPopup.h"
-#include "match/GameCheckWinSystem.h"
-#include "match/GameFirstClickSystem.h"
 #include "match/GameSession.h"
-#include "match/GameStateSystem.h"
-#include "match/GameWaitPlayersSystem.h"
 #include "match/LeaderboardService.h"
-#include "match/LeaderboardSystem.h"
 #include "match/MatchComponents.h"
 #include "match/PedestalView.h"
 #include "runners/CharacterView.h"
@@ -155,25 +151,24 @@ class MatchLevel : public ::testing::Test {
 
   // ---- running ------------------------------------------------------------------------
 
-  // Builds the pipeline in the level's order and initialises it (the start screen opens).
+  // Builds the rows and initialises them (the start screen opens): the match rows and the
+  // ad strips, with the probe right before the ad strips; the click events are stripped at
+  // the very end, as the UI emitter registers them.
   void Start() {
     systems = std::make_unique<engine::ecs::Systems>(world);
-    systems->OneFrame<Client::GameStartEvent>().OneFrame<Client::GameFinishEvent>();
-    systems->Add<Client::Systems::GameFirstClickSystem>();
-    systems->Add<Client::Systems::GameWaitPlayersSystem>();
-    systems->Add<Client::Systems::GameStateSystem>();
-    systems->Add<Client::Systems::GameCheckWinSystem>();
-    systems->Add<Client::Systems::LeaderboardSystem>();
-    AddLaterRows(*systems);
-    probe = &systems->Add<ProbeSystem>();
-    systems->OneFrame<Client::AdInterstitialResult>().OneFrame<Client::AdRewardedResult>();
+    Client::PipelineSubset(Rows() | Client::StripsOf({Client::PipelineArea::Ads}))
+        .Before("AdInterstitialResult", [this](engine::ecs::Systems& s) { probe = &s.Add<ProbeSystem>(); })
+        .AddTo(*systems);
     systems->OneFrameAtEnd<engine::EcsUiClickEvent>();
     systems->Inject(&leaderboard).Inject(&session).Inject(&config).Inject(canvasView).Inject(sceneData);
     systems->ResolveInjections();
     systems->Init();
   }
-  // Systems of the later rows that a test needs (the results screen).
-  virtual void AddLaterRows(engine::ecs::Systems&) {}
+  // The match rows a test runs: the match flow without the results screen, unless a test
+  // asks for it.
+  virtual Client::PipelineRowFilter Rows() {
+    return Client::Except(Client::RowsOf({Client::PipelineArea::Match}), Client::RowsNamed({"UI_FinalStatsScreenSystem"}));
+  }
 
   // One frame of `dt` seconds: the clock moves on, then the pipeline runs.
   void Frame(float dt = kFrame) {

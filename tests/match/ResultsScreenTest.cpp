@@ -16,7 +16,7 @@ using namespace Client;
 
 class MatchResultsScreenTest : public MatchLevel {
  protected:
-  void AddLaterRows(engine::ecs::Systems& s) override { s.Add<Systems::UI_FinalStatsScreenSystem>(); }
+  PipelineRowFilter Rows() override { return RowsOf({PipelineArea::Match}); }
 
   // The results screen as the race makes it, with the player ranked at `playerPlaceId`.
   void Open(bool isWin, int playerPlaceId = 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "match/GameWaitPlayersSystem.h"
 #include "match/MatchTestSupport.h"
 #include "opponents/OpponentComponents.h"
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/anim/Animator.h"
+#include "opponents/EnemyAiSystem.h"
 #include "opponents/OpponentTestSupport.h"
 #include "runners/CharacterAnimatorMove.h"
 

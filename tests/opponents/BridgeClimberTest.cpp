@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/anim/Animator.h"
+#include "opponents/Enemy_AiBridge_System.h"
 #include "opponents/OpponentTestSupport.h"
 
 namespace opponenttest {

@@ -2,7 +2,8 @@
 // Opponents in a small level built in code: the runner test level (stages, blocks, bridges,
 // the runner pipeline) plus opponent bodies as the level builder makes them (kinematic body
 // following a navigation agent, sight trigger, three-slot renderer, name label, EnemyView),
-// a navmesh baked from the stage floors and the opponents' systems at their pipeline rows.
+// a navmesh baked from the stage floors, and the runner and opponent rows of the level's
+// update pipeline.
 #include <string>
 #include <vector>
 
@@ -12,14 +13,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/TextLabel.h"
 #include "opponents/CharacterEye.h"
-#include "opponents/CharacterEyeSystem.h"
 #include "opponents/CharacterEyeView.h"
-#include "opponents/EnemyAiSystem.h"
-#include "opponents/EnemyAllActivateAiSystem.h"
-#include "opponents/EnemyClearAiSystem.h"
-#include "opponents/EnemyInitSystem.h"
 #include "opponents/EnemyView.h"
-#include "opponents/Enemy_AiBridge_System.h"
 #include "opponents/OpponentComponents.h"
 #include "runners/RunnerTestSupport.h"
 
@@ -30,20 +25,6 @@ using engine::ecs::Entity;
 using runnertest::kFrame;
 
 inline constexpr float kSightRadius = 4.5f;
-
-// The opponents' rows of the level's update pipeline.
-inline void AddOpponentRows(engine::ecs::Systems& s, int row) {
-  namespace S = Client::Systems;
-  switch (row) {
-    case 12: s.Add<S::EnemyInitSystem>(); break;
-    case 13: s.Add<S::EnemyClearAiSystem>(); break;
-    case 14: s.Add<S::EnemyAiSystem>(); break;
-    case 15: s.Add<S::Enemy_AiBridge_System>(); break;
-    case 16: s.Add<S::EnemyAllActivateAiSystem>(); break;
-    case 19: s.Add<S::CharacterEyeSystem>(); break;
-    default: break;
-  }
-}
 
 class OpponentLevel : public runnertest::RunnerLevel {
  protected:
@@ -149,7 +130,7 @@ class OpponentLevel : public runnertest::RunnerLevel {
   }
 
   void StartOpponents() {
-    Start([](engine::ecs::Systems& s, int row) { AddOpponentRows(s, row); });
+    Start(Client::PipelineSubset(Client::RowsOf({Client::PipelineArea::Runners, Client::PipelineArea::Opponents})));
   }
 
   // Issues the lobby's spawn command for each id (each on an entity of its own).

@@ -31,6 +31,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/sdk/Haptics.h"
 #include "frame/Config.h"
+#include "frame/LevelPipeline.h"
 #include "frame/SceneData.h"
 #include "hats/SkinService.h"
 #include "runners/BlockView.h"
@@ -38,7 +39,6 @@
 #include "runners/CharacterPickUpView.h"
 #include "runners/CharacterView.h"
 #include "runners/RunnerComponents.h"
-#include "runners/RunnerPipeline.h"
 #include "runners/StageBackWall.h"
 #include "runners/StageBlockBridge.h"
 #include "runners/StageTransitionPoint.h"
@@ -267,12 +267,16 @@ class RunnerLevel : public ::testing::Test {
 
   // ---- running ------------------------------------------------------------------------
 
-  // Builds and initialises the pipelines; `otherRows` adds test systems at other rows.
-  void Start(const Client::PipelineRowHook& otherRows = {}) {
+  // The runner rows of the level's update pipeline.
+  static Client::PipelineSubset RunnerRows() { return Client::PipelineSubset(Client::RowsOf({Client::PipelineArea::Runners})); }
+
+  // Builds and initialises the pipelines: `rows` of the update pipeline (the runner rows
+  // unless a test asks for more) and the whole fixed-update pipeline.
+  void Start(const Client::PipelineSubset& rows = RunnerRows()) {
     systems = std::make_unique<engine::ecs::Systems>(world);
     fixedSystems = std::make_unique<engine::ecs::Systems>(world);
-    Client::AddRunnerUpdateSystems(*systems, otherRows);
-    Client::AddRunnerFixedUpdateSystems(*fixedSystems);
+    rows.AddTo(*systems);
+    Client::AddPipelineRows(*fixedSystems, Client::LevelFixedUpdateRows());
     systems->Inject(&skinService).Inject(&config).Inject(&stagesService).Inject(sceneData);
     fixedSystems->Inject(sceneData);
     systems->ResolveInjections();

@@ -22,7 +22,7 @@
 #include "frame/SceneData.h"
 #include "runners/CharacterView.h"
 #include "runners/RunnerComponents.h"
-#include "runners/RunnerPipeline.h"
+#include "frame/LevelPipeline.h"
 #include "runners/StageBackWall.h"
 #include "runners/StageBlockBridge.h"
 #include "runners/StageView.h"
@@ -81,8 +81,8 @@ class ShippedLevelScenarioTest : public ::testing::Test {
     ASSERT_NE(data_, nullptr);
     systems_ = std::make_unique<engine::ecs::Systems>(world_);
     fixed_ = std::make_unique<engine::ecs::Systems>(world_);
-    Client::AddRunnerUpdateSystems(*systems_);
-    Client::AddRunnerFixedUpdateSystems(*fixed_);
+    Client::PipelineSubset(Client::RowsOf({Client::PipelineArea::Runners})).AddTo(*systems_);
+    Client::AddPipelineRows(*fixed_, Client::LevelFixedUpdateRows());
     systems_->Inject(&stages_).Inject(data_).Inject(const_cast<Client::Config*>(&Client::ShippedGameAssets().config));
     fixed_->Inject(data_);
     systems_->Init();

@@ -33,29 +33,17 @@
 #include "engine/ui/UiSystem.h"
 #include "frame/CanvasView.h"
 #include "frame/GameStats.h"
+#include "frame/LevelPipeline.h"
 #include "frame/SceneData.h"
 #include "hats/HatConfig.h"
-#include "hats/PlayerSetHatSystem.h"
 #include "hats/SkinService.h"
-#include "hats/UI_SkinButtonSystem.h"
-#include "hats/UI_ButtonCoinSystem.h"
-#include "hats/UI_HatScreenSystem.h"
 #include "levels/LevelGroupConfig.h"
 #include "levels/LevelState.h"
-#include "levels/UI_LevelGroupPopupSystem.h"
 #include "match/MatchComponents.h"
 #include "runners/CharacterView.h"
 #include "runners/RunnerComponents.h"
 #include "runners/StageView.h"
 #include "runners/StagesService.h"
-#include "screens/Tutorial2System.h"
-#include "screens/UI_SettingsPopupSystem.h"
-#include "screens/UI_DragToMoveSystem.h"
-#include "screens/UI_EventRouterSystem.h"
-#include "screens/UI_PlayerCounterSystem.h"
-#include "wallet/CoinCollectSystem.h"
-#include "wallet/CoinMoveInitSystem.h"
-#include "wallet/CoinMoveSystem.h"
 #include "wallet/MoneyService.h"
 #include "wallet/CoinMoverView.h"
 #include "wallet/WalletComponents.h"
@@ -146,26 +134,16 @@ class InterfaceLevel : public ::testing::Test {
     BuildPipeline();
   }
 
-  // The interface's rows of the update pipeline, in the table's order, with the strips the
-  // interface relies on: the rewarded-ad result and the cell click after the last of these
-  // systems, the click events at the very end (registered by the emitter).
+  // The interface's rows of the level's update pipeline: the screens, hats and wallet, the
+  // level-group popup, and the strips of the ad results; the click events are stripped at
+  // the very end (registered by the emitter).
+  static Client::PipelineRowFilter InterfaceRows() {
+    using Area = Client::PipelineArea;
+    return Client::RowsOf({Area::Screens, Area::Hats, Area::Wallet}) | Client::RowsNamed({"UI_LevelGroupPopupSystem"}) |
+           Client::StripsOf({Area::Ads});
+  }
   void BuildPipeline() {
-    systems.Add<Client::Systems::Tutorial2System>();           //  2
-    systems.Add<Client::Systems::PlayerSetHatSystem>();        // 10
-    systems.Add<Client::Systems::UI_DragToMoveSystem>();       // 29
-    systems.Add<Client::Systems::UI_EventRouterSystem>();      // 31
-    systems.Add<Client::Systems::UI_PlayerCounterSystem>();    // 32
-    systems.Add<Client::Systems::UI_HatScreenSystem>();         // 33
-    systems.Add<Client::Systems::UI_SettingsPopupSystem>();     // 34
-    systems.Add<Client::Systems::UI_LevelGroupPopupSystem>();  // 35
-    systems.Add<Client::Systems::UI_SkinButtonSystem>();        // 36
-    systems.Add<Client::Systems::UI_ButtonCoinSystem>();       // 37
-    systems.Add<Client::Systems::CoinMoveInitSystem>();        // 38
-    systems.Add<Client::Systems::CoinMoveSystem>();            // 39
-    systems.OneFrame<Client::CoinChangeEvent>();
-    systems.Add<Client::Systems::CoinCollectSystem>();         // 40
-    systems.OneFrame<Client::AdRewardedResult>();
-    systems.OneFrame<engine::EcsUiCellClick>();
+    Client::PipelineSubset(InterfaceRows()).AddTo(systems);
 
     systems.Inject(&groups);
     systems.Inject(&money);

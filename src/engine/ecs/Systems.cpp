@@ -72,6 +72,14 @@ void Systems::Run() {
   for (size_t i = 0; i < endStrips_.size(); ++i) world_->DelAll(endStrips_[i]);
 }
 
+std::vector<Systems::Entry> Systems::Entries() const {
+  std::vector<Entry> entries;
+  entries.reserve(steps_.size() + endStrips_.size());
+  for (const Step& step : steps_) entries.push_back(Entry{step.system, step.stripType, false});
+  for (const int type : endStrips_) entries.push_back(Entry{nullptr, type, true});
+  return entries;
+}
+
 void Systems::Destroy() {
   for (size_t i = 0; i < systems_.size(); ++i) {
     if (auto* destroy = dynamic_cast<IDestroySystem*>(systems_[i].get())) destroy->Destroy();

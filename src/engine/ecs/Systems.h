@@ -126,6 +126,17 @@ class Systems {
   void Destroy();
   World& GetWorld() { return *world_; }
 
+  // One entry of the pipeline as it runs: a system, or a strip point (system null) of the
+  // component type `stripType` (an index of internal::TypeIndexOf); strips registered with
+  // OneFrameAtEnd come last, with atEnd set.
+  struct Entry {
+    const System* system = nullptr;
+    int stripType = -1;
+    bool atEnd = false;
+  };
+  // Every entry in run order (for tests that pin a pipeline's order).
+  std::vector<Entry> Entries() const;
+
  private:
   // One entry of the pipeline: a system, or a strip point (system null).
   struct Step {

@@ -178,6 +178,27 @@ TEST(EcsPipelineTest, OneFrameAtEndStripsAfterAllOtherSystemsAndStripPoints) {
   EXPECT_EQ(world.Filter<ClickEvent>().End().Count(), 0) << "the click is gone after the run";
 }
 
+TEST(EcsPipelineTest, EntriesListSystemsAndStripPointsInRunOrderWithEndStripsLast) {
+  World world;
+  Systems systems(world);
+  Journal journal;
+  auto& first = systems.Add<RunOnly>(journal, "first");
+  systems.OneFrameAtEnd<ClickEvent>();
+  systems.OneFrame<StartEvent>();
+  auto& second = systems.Add<RunOnly>(journal, "second");
+  const std::vector<Systems::Entry> entries = systems.Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].system, &first);
+  EXPECT_EQ(entries[1].system, nullptr);
+  EXPECT_EQ(entries[1].stripType, engine::ecs::internal::TypeIndexOf<StartEvent>());
+  EXPECT_FALSE(entries[1].atEnd);
+  EXPECT_EQ(entries[2].system, &second);
+  EXPECT_EQ(entries[3].stripType, engine::ecs::internal::TypeIndexOf<ClickEvent>());
+  EXPECT_TRUE(entries[3].atEnd) << "the end strip comes after the system added later";
+  systems.Destroy();
+  EXPECT_TRUE(systems.Entries().empty()) << "a destroyed pipeline is empty";
+}
+
 TEST(EcsPipelineTest, RegisteringAOneFrameTypeTwiceIsReportedAndIgnored) {
   World world;
   Systems systems(world);
