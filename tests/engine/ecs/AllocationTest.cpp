@@ -13,6 +13,9 @@ namespace {
 int allocations = 0;
 }  // namespace
 
+// GCC sees malloc/free behind the replaced new/delete once they are inlined into
+// make_unique and calls them mismatched; they are the matching pair of this program.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   ++allocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
