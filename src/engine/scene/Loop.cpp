@@ -23,15 +23,20 @@ std::vector<Hook>& Hooks() {
 int nextHookId = 1;
 float fixedAccumulator = 0;
 
+// Runs the hooks of `phase` that were registered when the phase began, in order. A hook may
+// add or remove hooks: added ones run from the next frame on, removed ones no longer run.
+// The list is walked by id, not by index, because adding re-sorts it and removing shifts it.
 void RunPhase(LoopPhase phase) {
-  // Index loop: a hook may add hooks (they run from the next frame on).
-  auto& hooks = Hooks();
-  const size_t n = hooks.size();
-  for (size_t i = 0; i < n && i < hooks.size(); ++i)
-    if (hooks[i].phase == phase) {
-      auto fn = hooks[i].fn;
-      fn();
-    }
+  std::vector<int> due;
+  for (const Hook& h : Hooks())
+    if (h.phase == phase) due.push_back(h.id);
+  for (const int id : due) {
+    const auto& hooks = Hooks();
+    const auto it = std::find_if(hooks.begin(), hooks.end(), [id](const Hook& h) { return h.id == id; });
+    if (it == hooks.end()) continue;  // removed by an earlier hook of this phase
+    auto fn = it->fn;  // a copy: the hook may remove itself while it runs
+    fn();
+  }
 }
 
 }  // namespace

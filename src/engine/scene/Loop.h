@@ -17,8 +17,10 @@ enum class LoopPhase {
 // The frame loop shared by the window and headless backends.
 class Loop {
  public:
-  // Registers work for a phase; lower `order` runs first. Returns an id for RemoveHook.
+  // Registers work for a phase; lower `order` runs first, equal orders in the order added.
+  // A hook added while its phase runs starts with the next frame. Returns an id for RemoveHook.
   static int AddHook(LoopPhase phase, std::function<void()> hook, int order = 0);
+  // A hook removed while its phase runs does not run again, not even later in that phase.
   static void RemoveHook(int id);
   // Runs one frame of `dt` seconds: input, fixed steps, update, animation, late update,
   // render, end of frame.
