@@ -27,7 +27,9 @@ void Character_OnBlockBridge_System::Run() {
       continue;
     }
     PlaceRequestedBlocks(e, onBridge, *bridge);
-    if (onBridge.subState == 0) Step(e, world->Get<Character>(e), onBridge, *bridge);
+    // A runner whose exit has been reported claims nothing more: the component goes in this
+    // run, so a block requested now would come off the stack with nobody left to lay it.
+    if (onBridge.subState == 0 && !onBridge.needDestroy) Step(e, world->Get<Character>(e), onBridge, *bridge);
     if (onBridge.needDestroy) world->Del<Character_OnBlockBridge>(e);
   }
 }

@@ -171,6 +171,32 @@ TEST_F(BridgeTest, ClaimingAnotherRunnersStepHidesItsBlock) {
   EXPECT_TRUE(now.blockView->gameObject()->activeSelf()) << "the new owner's block shows";
 }
 
+// A runner walking diagonally off the stair: its exit is reported while it is still short of
+// a step boundary, and in the next frame, already beside the stair, it crosses the boundary.
+TEST_F(BridgeTest, ARunnerThatHasLeftClaimsNoStepAndLosesNoBlock) {
+  Build(3);
+  const Entity p = PlayerEntity();
+  const std::vector<engine::Transform*> stack = player->boxParent->children();
+  WalkTo(player, 2.3f);  // pays step 0
+  ASSERT_EQ(CharacterOf(p).boxCount, 2);
+  Teleport(player, 1.6f, 2.4f);  // beside the stair, still short of step 1
+  Frames(1);
+  ASSERT_NE(OnBridge(p), nullptr);
+  ASSERT_TRUE(OnBridge(p)->needDestroy) << "the exit has been reported";
+  Teleport(player, 1.6f, 2.6f);  // past the boundary of step 1, off the stair
+  Frames(3);
+
+  EXPECT_EQ(OnBridge(p), nullptr) << "the runner is off the bridge";
+  EXPECT_EQ(CharacterOf(p).boxCount, 2) << "a step it never stood on costs nothing";
+  EXPECT_EQ(GetBlockOwner(BridgeComponent(), 1), engine::ecs::PackedEntity{}) << "step 1 stays unclaimed";
+  for (size_t k = 0; k < stack.size(); ++k) {
+    const engine::Transform* parent = stack[k]->parent();
+    EXPECT_TRUE(parent == player->boxParent || parent == bridge->blocksParent)
+        << "block " << k << " is in the stack or on a step, not left hanging in the air";
+  }
+  EXPECT_EQ(player->boxParent->childCount(), 2) << "two blocks stay in the stack";
+}
+
 TEST_F(BridgeTest, TheBridgeIsTheLastRemovalWriterOfTheFrame) {
   Client::ScopedDevShortcuts shortcuts;
   Build(5);
