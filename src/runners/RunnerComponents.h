@@ -210,7 +210,8 @@ struct CharacterNewStageEvent {
 struct Character_OnBlockBridge {
   std::int32_t subState = 0;              // the step logic runs only while it is 0
   engine::ecs::PackedEntity bridgeEntity; // the bridge the runner is on
-  std::int32_t blockId = -1;              // the step last reached on this visit; -1 before the first
+  std::int32_t blockId = -1;              // the step last reached on this visit; on arrival the one below the
+                                          // step under the runner's feet (-1 at the stair's foot)
   bool needDestroy = false;                // the runner left the bridge: remove this component
   bool needGiveBlock = false;             // a requested block waits to be laid on step blockId (not reset)
   bool isLastBlock = false;               // the step just claimed is the bridge's last one

@@ -222,6 +222,42 @@ TEST_F(BridgeTest, AnExitWithoutABridgeComponentAddsNone) {
   EXPECT_EQ(OnBridge(p), nullptr) << "a runner that is on no bridge stays on none";
 }
 
+// Stepping onto the stair anywhere but its foot: from the side halfway up, or down from the
+// top. The runner pays for the step under its feet, not for the ones below it.
+struct EntryCase {
+  const char* name;
+  float localZ;         // where the runner steps into the trigger, along the stair
+  int claimedStep;      // the one step it pays for, or -1
+};
+
+class BridgeEntryTest : public BridgeTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(BridgeEntryTest, ARunnerEnteringTheStairClaimsFromTheStepUnderItsFeet) {
+  const EntryCase& c = GetParam();
+  Build(9);
+  const Entity p = PlayerEntity();
+  StepTo(player, 2 + c.localZ);  // from off the stair into it in one move
+  ASSERT_NE(OnBridge(p), nullptr) << "the runner is on the bridge";
+  Frames(12);  // time enough to pay one block per frame for every step below
+
+  const int paid = c.claimedStep >= 0 ? 1 : 0;
+  EXPECT_EQ(CharacterOf(p).boxCount, 9 - paid) << "only the step under its feet is paid for";
+  for (int step = 0; step < 10; ++step) {
+    const bool claimed = step == c.claimedStep;
+    EXPECT_EQ(GetBlockOwner(BridgeComponent(), step) == world.Pack(p), claimed) << "step " << step;
+  }
+  if (c.claimedStep >= 0) {
+    EXPECT_EQ(OnBridge(p)->blockId, c.claimedStep) << "the step reached";
+    EXPECT_TRUE(GetBlockData(BridgeComponent(), c.claimedStep).blockView) << "its block is laid";
+  }
+  EXPECT_NEAR(Feet(player).y, (9 - paid) * Client::kBlockSizeY, 1e-4f) << "the body stays on what is left of its stack";
+}
+
+INSTANTIATE_TEST_SUITE_P(Entry, BridgeEntryTest,
+                         ::testing::Values(EntryCase{"at_the_foot", 0.3f, 0}, EntryCase{"from_the_side_at_step_4", 4.2f, 4},
+                                           EntryCase{"at_the_top_step", 9.2f, 9}, EntryCase{"past_the_top", 9.8f, -1}),
+                         [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+
 TEST_F(BridgeTest, StepRecordsGrowOnDemand) {
   StageBlockBridge b;
   StageBlockBridge::AutoReset(b);
