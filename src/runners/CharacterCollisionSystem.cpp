@@ -1,6 +1,9 @@
 #include "runners/CharacterCollisionSystem.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
@@ -35,10 +38,11 @@ void CharacterCollisionSystem::Run() {
       } else if (object->CompareTag(kTagPickUp)) {
         OnRunnerContact(a, *other);
       } else if (object->CompareTag(kTagCrown)) {
-        OnCrownContact(a, *other);
+        if (object->activeSelf()) _crownContacts.push_back({a, other});
       }
     }
   }
+  AwardCrowns();
 }
 
 void CharacterCollisionSystem::OnRunnerContact(engine::ecs::Entity a, engine::Collider& other) {
@@ -92,10 +96,40 @@ void CharacterCollisionSystem::PlayCollisionFeedback(engine::ecs::Entity a, engi
   engine::Haptics::MediumTap();
 }
 
+// Every runner that reached the crown in this frame is a candidate, and the one nearest to
+// it takes it: it is the one that got there first, as far as a frame can tell. The order in
+// which the runners' contacts happen to be listed decides nothing. Should two be exactly as
+// near, an opponent takes it (a loss overrides a win reported in the same frame).
+void CharacterCollisionSystem::AwardCrowns() {
+  while (!_crownContacts.empty()) {
+    engine::Collider* crown = _crownContacts.front().crown;
+    const glm::vec3 at = crown->transform()->position();
+    engine::ecs::Entity best = engine::ecs::kNoEntity;
+    float bestDistance = 0;
+    for (const CrownContact& contact : _crownContacts) {
+      if (contact.crown != crown) continue;
+      const float distance = glm::distance(ReachPoint(contact.runner), at);
+      if (best == engine::ecs::kNoEntity || distance < bestDistance - kCrownTie ||
+          (std::abs(distance - bestDistance) <= kCrownTie && world->Has<Player>(best) &&
+           !world->Has<Player>(contact.runner))) {
+        best = contact.runner;
+        bestDistance = distance;
+      }
+    }
+    OnCrownContact(best, *crown);
+    std::erase_if(_crownContacts, [crown](const CrownContact& c) { return c.crown == crown; });
+  }
+}
+
+// Where a runner touches things: its pick-up trigger, else its body.
+glm::vec3 CharacterCollisionSystem::ReachPoint(engine::ecs::Entity runner) const {
+  const CharacterView* view = world->Get<Character>(runner).view;
+  if (!view) return glm::vec3(std::numeric_limits<float>::max());
+  const engine::Transform* reach = view->pickUpTransform ? view->pickUpTransform : view->transform();
+  return reach->position();
+}
+
 void CharacterCollisionSystem::OnCrownContact(engine::ecs::Entity a, engine::Collider& crown) {
-  // The first runner to reach the crown takes it; one arriving later in the same frame
-  // finds it gone, as it would a frame later.
-  if (!crown.gameObject()->activeSelf()) return;
   if (world->Has<Player>(a)) {
     world->Get<GameWinCmd>(world->NewEntity());
   } else {
@@ -104,6 +138,7 @@ void CharacterCollisionSystem::OnCrownContact(engine::ecs::Entity a, engine::Col
   Character& runner = world->Get<Character>(a);
   runner.isWinner = true;
   if (runner.view && runner.view->animator) runner.view->animator->SetTrigger("dance");
+  // Hidden, it is found by no later contact.
   crown.gameObject()->SetActive(false);
 }
 

@@ -88,13 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CrownCase {
   const char* name;
-  bool player, opponent;  // who reaches the crown in the same step
+  float player, opponent;  // how far beside the crown each runner arrives in the same frame; < 0: stays away
   int wins, fails;
 };
 
 class CollisionCrownTest : public RunnerLevel, public ::testing::WithParamInterface<CrownCase> {};
 
-TEST_P(CollisionCrownTest, TheFirstRunnerAtTheCrownDecidesTheMatchOnce) {
+TEST_P(CollisionCrownTest, TheNearestRunnerAtTheCrownDecidesTheMatchOnce) {
   const CrownCase& c = GetParam();
   AddStage(0, {0, 0}, {20, 20});
   GameObject* crown = GameObject::Create("Crown");
@@ -108,13 +108,13 @@ TEST_P(CollisionCrownTest, TheFirstRunnerAtTheCrownDecidesTheMatchOnce) {
   Start();
   const Entity opponent = SpawnOpponent(other);
   Frames(1);
-  if (c.player) Teleport(player, -0.3f, 5);
-  if (c.opponent) Teleport(other, 0.3f, 5);
+  if (c.player >= 0) Teleport(player, -c.player, 5);
+  if (c.opponent >= 0) Teleport(other, c.opponent, 5);
   Frames(3);
 
   EXPECT_EQ(Count<Client::GameWinCmd>(), c.wins) << "win commands";
   EXPECT_EQ(Count<Client::GameFailCmd>(), c.fails) << "fail commands";
-  EXPECT_FALSE(crown->activeSelf()) << "the crown disappears with the first contact";
+  EXPECT_FALSE(crown->activeSelf()) << "the crown disappears when it is taken";
   const bool playerTook = c.wins == 1;
   const Client::CharacterView* winner = playerTook ? player : other;
   const Entity winnerEntity = playerTook ? PlayerEntity() : opponent;
@@ -124,10 +124,14 @@ TEST_P(CollisionCrownTest, TheFirstRunnerAtTheCrownDecidesTheMatchOnce) {
   EXPECT_FALSE(CharacterOf(loser).isWinner) << "the other runner is no winner";
 }
 
+// The player's entity comes first in every filter here, so a rule that took the first
+// contact listed would always hand a same-frame crown to the player.
 INSTANTIATE_TEST_SUITE_P(Crown, CollisionCrownTest,
-                         ::testing::Values(CrownCase{"the_player_wins", true, false, 1, 0},
-                                           CrownCase{"an_opponent_makes_the_player_lose", false, true, 0, 1},
-                                           CrownCase{"two_at_once_the_first_in_filter_order_takes_it", true, true, 1, 0}),
+                         ::testing::Values(CrownCase{"the_player_wins", 0.3f, -1, 1, 0},
+                                           CrownCase{"an_opponent_makes_the_player_lose", -1, 0.3f, 0, 1},
+                                           CrownCase{"two_at_once_the_nearer_player_takes_it", 0.1f, 0.5f, 1, 0},
+                                           CrownCase{"two_at_once_the_nearer_opponent_takes_it", 0.5f, 0.1f, 0, 1},
+                                           CrownCase{"two_exactly_as_near_the_opponent_takes_it", 0.3f, 0.3f, 0, 1}),
                          [](const ::testing::TestParamInfo<CrownCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
