@@ -66,6 +66,11 @@ PhysicsWorld::~PhysicsWorld() {
   // world's teardown does not touch them and they can be freed on their own.
   worldAlive = false;
   ReleaseAllObjects(*bullet_);
+  // Bullet's world still lists every object, the retired ones among them, and reads each
+  // while it is torn down: it goes first, then the retired objects and shapes it listed.
+  bullet_.reset();
+  retired_.clear();
+  retiredShapes_.clear();
 }
 
 // Takes every object out of the broadphase, leaving them registered but without a handle, so
