@@ -5,6 +5,7 @@
 
 #include "support/LevelTestSupport.h"
 
+#include <cmath>
 #include <memory>
 
 #include "content/ContentCatalog.h"
@@ -15,6 +16,7 @@
 #include "engine/ecs/Ecs.h"
 #include "engine/input/Joystick.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Loop.h"
 #include "engine/scene/SceneManager.h"
@@ -214,6 +216,71 @@ TEST_F(ShippedLevelScenarioTest, BlocksThenAStairThenALedge) {
     }
   }
 }
+
+// Walks that leave Level05's first stair over its side while climbing it, at angles between
+// straight sideways and almost straight up. However a walk crosses the step boundaries
+// beside the stair, every block the player had is in its stack, on a step, or tumbling
+// loose, and never left hanging in the air where a step was claimed.
+struct DiagonalWalk {
+  int fromStep;   // the step the walk turns off at
+  float side;     // -1: off the left side, 1: off the right
+  float degrees;  // angle from straight up the stair toward the side
+};
+
+class ShippedStairDiagonalTest : public ShippedLevelScenarioTest, public ::testing::WithParamInterface<DiagonalWalk> {};
+
+TEST_P(ShippedStairDiagonalTest, WalkingOffTheStairsSideLeavesNoBlockHanging) {
+  const DiagonalWalk& walk = GetParam();
+  Load("Level05");
+  Wait(0.1f);
+  // Nine blocks of the bottom stage go into the stack the way a pick-up puts them there.
+  std::vector<engine::Transform*> blocks;
+  engine::Transform* free = Stage(0)->blocksParent;
+  for (int k = 0; k < free->childCount() && blocks.size() < 9; ++k) blocks.push_back(free->GetChild(k));
+  ASSERT_EQ(blocks.size(), 9u);
+  world_.Get<Client::CharacterAddBoxCmd>(player_).transforms.assign(blocks.begin(), blocks.end());
+  Wait(0.1f);
+  ASSERT_EQ(Player().boxCount, 9);
+
+  // Up the stair at x = -1.67 (1.5 wide, foot at z = 15.5) to the turning step, then off it.
+  ASSERT_TRUE(RunTo(-1.67f, 14.5f));
+  ASSERT_TRUE(RunTo(-1.67f, 15.5f + walk.fromStep + 0.3f, 6, 0.15f));
+  const float radians = glm::radians(walk.degrees);
+  const glm::vec2 direction(walk.side * std::sin(radians), std::cos(radians));
+  const glm::vec3 at = Feet();
+  const float reach = 2.5f / std::max(std::sin(radians), 0.2f);  // well clear of the stair's side
+  RunTo(at.x + direction.x * reach, at.z + direction.y * reach, 3);
+  Wait(0.5f);
+
+  // A block taken off the stack for a step and never laid on it stays where it was: without
+  // a parent, still kinematic, in the air. Blocks knocked off fall loose and may be laid
+  // back on the stage; those are fine.
+  int hanging = 0;
+  for (const engine::Transform* block : blocks) {
+    const auto* body = block->gameObject()->GetComponent<engine::Rigidbody>();
+    if (!block->parent() && block->gameObject()->activeSelf() && body && body->isKinematic()) ++hanging;
+  }
+  EXPECT_EQ(hanging, 0) << "blocks left hanging in the air";
+  ExpectStackConsistent("off the stair");
+}
+
+// Of 78 walks (steps 1 to 3, both sides, 15 to 75 degrees in steps of 5) two left a block
+// hanging when a runner could still claim a step after its exit: the ones off step 1 at
+// 20 degrees. The table keeps those and walks around them.
+INSTANTIATE_TEST_SUITE_P(Walks, ShippedStairDiagonalTest, ::testing::ValuesIn([] {
+                           std::vector<DiagonalWalk> walks;
+                           for (float side : {-1.0f, 1.0f}) {
+                             for (float degrees : {15.0f, 20.0f, 25.0f}) walks.push_back({1, side, degrees});
+                             for (float degrees : {20.0f, 45.0f}) walks.push_back({2, side, degrees});
+                             walks.push_back({3, side, 30});
+                           }
+                           return walks;
+                         }()),
+                         [](const ::testing::TestParamInfo<DiagonalWalk>& info) {
+                           const DiagonalWalk& w = info.param;
+                           return "step" + std::to_string(w.fromStep) + (w.side < 0 ? "_left_" : "_right_") +
+                                  std::to_string(static_cast<int>(w.degrees)) + "deg";
+                         });
 
 }  // namespace
 }  // namespace runnertest
