@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "match/AutoplayBot.h"
+
 namespace Client {
 namespace {
 
@@ -34,6 +36,7 @@ const char* UsageText() {
          "  floodtower                           play in a window\n"
          "  floodtower --headless [--max-seconds T]\n"
          "  floodtower --headless --autoplay [--level N] [--matches K] [--seed S] [--max-seconds T]\n"
+         "             [--bot expert|idle] [--report FILE] [--no-water]\n"
          "  floodtower --data-dir DIR            use DIR for the save file and logs\n"
          "  floodtower --screenshot F.png [--frames N] [--autoplay] [--seed S]\n"
          "  floodtower --size WxH                window size (default 1280x720)\n"
@@ -121,6 +124,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (a == "--screenshot") {
       if (!value(cl.screenshotPath)) return std::nullopt;
       cl.mode = CommandLine::Mode::Screenshot;
+    } else if (a == "--report") {
+      if (!value(cl.reportPath)) return std::nullopt;
+    } else if (a == "--no-water") {
+      cl.noWater = true;
+    } else if (a == "--bot") {
+      if (!value(cl.bot)) return std::nullopt;
+      if (!AutoplayBot::IsBotName(cl.bot)) {
+        error = "--bot needs one of " + AutoplayBot::BotNamesText() + ", got \"" + cl.bot + "\"";
+        return std::nullopt;
+      }
     } else if (a == "--font") {
       if (!value(cl.fontPath)) return std::nullopt;
     } else if (a == "--size") {
@@ -148,6 +161,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   // The bot also plays in a screenshot run, so a picture can show a race in progress.
   if (cl.autoplay && cl.mode != CommandLine::Mode::Headless && cl.mode != CommandLine::Mode::Screenshot) {
     error = "--autoplay runs only with --headless or --screenshot";
+    return std::nullopt;
+  }
+  if (!cl.reportPath.empty() && !cl.autoplay) {
+    error = "--report needs --autoplay: the report describes the bot's matches";
     return std::nullopt;
   }
   return cl;

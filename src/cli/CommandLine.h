@@ -22,6 +22,9 @@ struct CommandLine {
   int windowHeight = 720;
   bool verbose = false;            // --verbose: the log on stderr too, not only in the log file
   bool dev = false;                // --dev: the development shortcut keys work
+  std::string reportPath;          // --report FILE: one JSON line per match is appended (autoplay)
+  bool noWater = false;            // --no-water: the water stays at its start height
+  std::string bot = "expert";      // --bot NAME: the autoplay bot (see AutoplayBot::kBotNames)
   std::vector<std::string> rest;   // arguments of "save show" / "levels check"
 };
 

@@ -23,6 +23,7 @@
 #include "kestrum/Service.h"
 #include "levels/LevelState.h"
 #include "match/AutoplayBot.h"
+#include "match/GameSession.h"
 
 namespace Client {
 namespace {
@@ -66,7 +67,9 @@ int RunGame(const CommandLine& cl) {
   engine::Log::SetInfoOnStderr(cl.verbose);
   OpenLogFile();
   DevShortcuts::enabled = cl.dev;
-  engine::Random::Seed(RunSeed(cl));
+  // One seed drives every random choice of the run: the game's generator and the bot's own.
+  const unsigned long long seed = RunSeed(cl);
+  engine::Random::Seed(seed);
 
   RegisterGameScenes();
 
@@ -79,6 +82,14 @@ int RunGame(const CommandLine& cl) {
       std::fprintf(stderr, "floodtower: %s\n", error.c_str());
       return 1;
     }
+  }
+  if (!cl.reportPath.empty()) {
+    std::FILE* report = std::fopen(cl.reportPath.c_str(), "a");  // fail before any frame is played
+    if (!report) {
+      std::fprintf(stderr, "floodtower: cannot write the report file %s\n", cl.reportPath.c_str());
+      return 1;
+    }
+    std::fclose(report);
   }
   std::unique_ptr<engine::Backend> backend;
   bool autoplay = cl.autoplay;
@@ -110,11 +121,20 @@ int RunGame(const CommandLine& cl) {
   // The boot scene has loaded the save; the boot world loads the current level in the first frame.
   if (GameSaves* saves = Kestrum::Service<GameSaves>::Get(false); cl.level && saves && saves->levelState)
     saves->levelState->currentLevel = *cl.level;
+  if (GameSession* session = Kestrum::Service<GameSession>::Get(false)) session->waterStill = cl.noWater;
   std::unique_ptr<AutoplayBot> bot;
   if (autoplay) {
+    const std::string reportPath = cl.reportPath;
     bot = std::make_unique<AutoplayBot>(
-        cl.matches, [](const AutoplayMatch&, const std::string& line) { std::printf("%s\n", line.c_str()), std::fflush(stdout); },
-        static_cast<unsigned>(cl.seed.value_or(1)));
+        cl.matches,
+        [reportPath](const AutoplayMatch& match, const std::string& line) {
+          std::printf("%s\n", line.c_str());
+          std::fflush(stdout);
+          std::string error;
+          if (!reportPath.empty() && !AppendLine(reportPath, ToJsonLine(match.report), error))
+            std::fprintf(stderr, "floodtower: %s\n", error.c_str());
+        },
+        seed, AutoplayBot::KindOf(cl.bot));
     app.afterFrame = [&bot] { bot->AfterFrame(); };
   }
   const int code = app.Run(options);

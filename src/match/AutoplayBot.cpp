@@ -25,6 +25,7 @@
 #include "frame/SceneData.h"
 #include "kestrum/Service.h"
 #include "match/GameSession.h"
+#include "match/LeaderboardService.h"
 #include "match/MatchComponents.h"
 #include "runners/CharacterView.h"
 #include "runners/RunnerComponents.h"
@@ -46,6 +47,9 @@ constexpr float kReplanSeconds = 30;      // seconds collecting for one way befo
 constexpr float kStuckSeconds = 1.2f;     // no progress for this long while steering: stuck
 constexpr float kUnstickSeconds = 0.6f;   // then steer aside for this long
 constexpr float kMinSpeed = 0.5f;         // units per second that count as progress
+constexpr float kBlockChoiceSlack = 0.8f; // blocks this much farther than the nearest are as good
+constexpr float kReactionMin = 0.1f;      // seconds the thumb takes to move after the race starts
+constexpr float kReactionMax = 0.6f;
 
 glm::vec2 Flat(const glm::vec3& v) { return {v.x, v.z}; }
 
@@ -72,8 +76,17 @@ int BlocksForHeight(float height) { return static_cast<int>(std::ceil(height / k
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(int matches, Output output, unsigned seed)
-    : _matches(matches), _output(std::move(output)), _random(seed == 0 ? 1 : seed) {}
+AutoplayBot::AutoplayBot(int matches, Output output, unsigned long long seed, Kind kind)
+    : _matches(matches),
+      _output(std::move(output)),
+      _seed(seed),
+      _kind(kind),
+      _random(static_cast<unsigned>(seed % 2147483646u) + 1) {}
+
+bool AutoplayBot::IsBotName(const std::string& name) { return name == "expert" || name == "idle"; }
+std::string AutoplayBot::BotNamesText() { return "expert, idle"; }
+AutoplayBot::Kind AutoplayBot::KindOf(const std::string& name) { return name == "idle" ? Kind::Idle : Kind::Expert; }
+const char* AutoplayBot::NameOf(Kind kind) { return kind == Kind::Idle ? "idle" : "expert"; }
 
 AutoplayBot::~AutoplayBot() { engine::Joystick::Main().SetScriptedDirection(std::nullopt); }
 
@@ -98,6 +111,7 @@ void AutoplayBot::Finish() {
     if (!_outcomeSeen) {
       const GameSession* session = Kestrum::Service<GameSession>::Get(false);
       _current.seconds = engine::Time::time - (session ? session->startLevelTime : 0);
+      if (_raceStart >= 0) _raceSeconds = engine::Time::time - _raceStart;
     }
     Report(false);
   }
@@ -135,6 +149,11 @@ void AutoplayBot::OnNewLevel() {
   _current = AutoplayMatch{};
   _current.level = _level.name;
   _matchStarted = _outcomeSeen = _resultsSeen = false;
+  _recorder.Reset();
+  _raceStart = -1;
+  _raceSeconds = 0;
+  _reactionTime = std::uniform_real_distribution<float>(kReactionMin, kReactionMax)(_random);
+  _targetBlock = nullptr;
   _way = Way::None;
   _wayStage = -1;
   _path.clear();
@@ -146,6 +165,12 @@ void AutoplayBot::Report(bool finished) {
   _current.finished = finished;
   if (const GameSaves* saves = Kestrum::Service<GameSaves>::Get(false); saves && saves->moneyService)
     _current.balance = saves->moneyService->amount();
+  MatchReport& report = _current.report;
+  report.level = _current.level;
+  report.seed = _seed;
+  report.bot = NameOf(_kind);
+  report.place = _current.place;
+  _recorder.Finish(report, _current.decided, _current.isWin, _crownTaken, _raceSeconds);
   _played.push_back(_current);
   if (_output) _output(_current, Describe(_current));
   _matchStarted = false;
@@ -176,11 +201,21 @@ void AutoplayBot::PlayRace() {
       _current.isWin = race.isWin;
       const GameSession* session = Kestrum::Service<GameSession>::Get(false);
       _current.seconds = engine::Time::time - (session ? session->startLevelTime : 0);
+      if (_raceStart >= 0) _raceSeconds = engine::Time::time - _raceStart;
+      _crownTaken = false;
+      for (const engine::ecs::Entity e : world.Filter<Character>().End())
+        _crownTaken = _crownTaken || world.Get<Character>(e).isWinner;
       SetDirection(glm::vec2(0));
     }
     return;
   }
   if (race.state != GameState::State::Run) return;
+  if (_raceStart < 0) _raceStart = engine::Time::time;
+  RecordRace(engine::Time::time - _raceStart);
+  if (_kind == Kind::Idle || _raceSeconds < _reactionTime) {
+    SetDirection(glm::vec2(0));
+    return;
+  }
 
   const CharacterView* view = _level.sceneData->playerView;
   const engine::ecs::Entity player = view ? view->GetEntity() : engine::ecs::kNoEntity;
@@ -190,6 +225,11 @@ void AutoplayBot::PlayRace() {
     return;
   }
   Steer(*character, StageIndexOf(*character));
+}
+
+void AutoplayBot::RecordRace(float raceTime) {
+  _raceSeconds = raceTime;
+  _recorder.Sample(*_level.world, *_level.sceneData, raceTime);
 }
 
 void AutoplayBot::PlayResults() {
@@ -258,7 +298,7 @@ void AutoplayBot::Steer(const Character& player, int stageIndex) {
         _moveTime = 0;
         break;
       }
-      if (engine::Transform* block = NearestBlock(StageAt(data, stageIndex), feet)) {
+      if (engine::Transform* block = ChooseBlock(StageAt(data, stageIndex), feet)) {
         GoTo(block->position());
       } else {
         SetDirection(glm::vec2(0));  // every block is taken: wait for them to come back
@@ -378,6 +418,26 @@ engine::Transform* AutoplayBot::NearestBlock(const StageView* stage, const glm::
     }
   }
   return best;
+}
+
+engine::Transform* AutoplayBot::ChooseBlock(const StageView* stage, const glm::vec3& from) {
+  if (!stage || !stage->blocksParent) return nullptr;
+  engine::Transform* kept = _targetBlock.get();
+  if (kept && kept->parent() == stage->blocksParent && kept->gameObject()->activeInHierarchy() &&
+      kept->gameObject()->CompareTag(kTagBox))
+    return kept;
+  const engine::Transform* nearest = NearestBlock(stage, from);
+  if (!nearest) return nullptr;
+  const float nearestDistance = glm::distance(Flat(from), Flat(nearest->position()));
+  std::vector<engine::Transform*> nearBlocks;
+  for (engine::Transform* block : stage->blocksParent->children()) {
+    const engine::GameObject* object = block->gameObject();
+    if (object->activeInHierarchy() && object->CompareTag(kTagBox) &&
+        glm::distance(Flat(from), Flat(block->position())) <= nearestDistance + kBlockChoiceSlack)
+      nearBlocks.push_back(block);
+  }
+  _targetBlock = nearBlocks[std::uniform_int_distribution<size_t>(0, nearBlocks.size() - 1)(_random)];
+  return _targetBlock.get();
 }
 
 void AutoplayBot::GoTo(const glm::vec3& target) {

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
+#include "match/MatchReport.h"
 
 namespace engine {
 class Transform;
@@ -36,6 +37,7 @@ struct AutoplayMatch {
   float seconds = 0;     // from the start tap to the outcome
   int coins = 0;         // coins the results screen paid
   int balance = 0;       // the wallet after the payment
+  MatchReport report;    // the race in detail (filled when the match is reported)
 };
 
 // Plays the player's runner like a thumb on the screen would: taps the start button and the
@@ -48,9 +50,18 @@ class AutoplayBot {
  public:
   using Output = std::function<void(const AutoplayMatch& match, const std::string& line)>;
 
+  // How the bot plays: `Expert` climbs as fast as it can; `Idle` leaves the player's runner
+  // standing at its start (to watch the opponents) and only taps through the screens.
+  enum class Kind { Expert, Idle };
+  static bool IsBotName(const std::string& name);
+  static std::string BotNamesText();  // "expert, idle"
+  static Kind KindOf(const std::string& name);  // Expert for a name it does not know
+  static const char* NameOf(Kind kind);
+
   // Plays `matches` matches, then asks the application to quit; `output` gets one line per
-  // match; `seed` drives the bot's own choices (it never draws from the game's generator).
-  AutoplayBot(int matches, Output output, unsigned seed = 1);
+  // match; `seed` drives the bot's own choices (it never draws from the game's generator)
+  // and is written into each match report.
+  AutoplayBot(int matches, Output output, unsigned long long seed = 1, Kind kind = Kind::Expert);
   ~AutoplayBot();
 
   void AfterFrame();
@@ -91,6 +102,10 @@ class AutoplayBot {
   int BlocksNeeded(const Character& player) const;
   int BridgeBlocksNeeded(const View::StageBlockBridge& bridge, const Character& player) const;
   engine::Transform* NearestBlock(const StageView* stage, const glm::vec3& from) const;
+  // The block to collect next: the one chosen before while it is still free on this stage,
+  // else one of the nearest (the seed decides among blocks about as near).
+  engine::Transform* ChooseBlock(const StageView* stage, const glm::vec3& from);
+  void RecordRace(float raceTime);
   // Heads for a point on the current floor, around walls along the navmesh.
   void GoTo(const glm::vec3& target);
   void SetDirection(glm::vec2 direction);
@@ -104,7 +119,13 @@ class AutoplayBot {
 
   int _matches;
   Output _output;
+  unsigned long long _seed;
+  Kind _kind;
   std::minstd_rand _random;
+  MatchRecorder _recorder;
+  float _raceStart = -1;        // game time the race started; -1 before
+  float _raceSeconds = 0;       // race time of the last recorded frame
+  float _reactionTime = 0;      // seconds the bot waits after the race starts
   std::vector<AutoplayMatch> _played;
 
   Level _level;
@@ -112,6 +133,7 @@ class AutoplayBot {
   bool _matchStarted = false;
   bool _outcomeSeen = false;
   bool _resultsSeen = false;
+  bool _crownTaken = false;     // the race ended at the crown
   float _tapCooldown = 0;
 
   // The race.
@@ -119,6 +141,7 @@ class AutoplayBot {
   Move _move = Move::Collect;
   int _wayStage = -1;            // the stage the current way leads up from
   engine::Ref<engine::Component> _wayView;  // the bridge or climbing point in use
+  engine::Ref<engine::Transform> _targetBlock;  // the block it is collecting
   float _moveTime = 0;           // seconds in the current move
   glm::vec3 _pathTarget{0};
   std::vector<glm::vec3> _path;

@@ -7,12 +7,6 @@
 #include "runners/RunnerComponents.h"
 
 namespace Client::Systems {
-namespace {
-
-// A crown outranks any stage; a stage outranks any body height within it.
-constexpr int kWinnerBonus = 10000;
-
-}  // namespace
 
 void LeaderboardSystem::Inject(const engine::ecs::Injector& in) {
   _leaderboardService = in.Get<LeaderboardService>();
@@ -28,9 +22,7 @@ void LeaderboardSystem::Run() {
   for (const engine::ecs::Entity e : *_characters) {
     const Character& character = world->Get<Character>(e);
     if (world->Has<Player>(e)) player = world->Pack(e);
-    const int height = static_cast<int>(character.cachedPosY) + MatchScore::kStageWeight * MatchScore::StageIndex(character) +
-                       (character.isWinner ? kWinnerBonus : 0);
-    board.list.push_back({world->Pack(e), height});
+    board.list.push_back({world->Pack(e), MatchScore::RankingScore(character)});
   }
   // Equal heights keep the runners' filter order (any order would do; this one is repeatable).
   std::stable_sort(board.list.begin(), board.list.end(),

@@ -7,12 +7,20 @@ namespace Client::MatchScore {
 
 // One stage up outweighs any stack or body height within a stage.
 inline constexpr int kStageWeight = 1000;
+// A crown outranks any stage.
+inline constexpr int kWinnerBonus = 10000;
 
 // The position of the runner's stage among the stages (its child index under the stages
 // parent); a runner that has not landed on any stage yet counts as on the bottom one.
 inline int StageIndex(const Character& character) {
   const StageView* stage = character.stage.get();
   return stage ? stage->transform()->GetSiblingIndex() : 0;
+}
+
+// The ranking score at the end of a match: the crown, then the stage, then the body height.
+inline int RankingScore(const Character& character) {
+  return static_cast<int>(character.cachedPosY) + kStageWeight * StageIndex(character) +
+         (character.isWinner ? kWinnerBonus : 0);
 }
 
 }  // namespace Client::MatchScore

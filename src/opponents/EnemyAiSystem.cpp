@@ -74,9 +74,12 @@ void EnemyAiSystem::RunTurn(Turn& t) {
   Enemy& enemy = t.enemy;
   if (enemy.aiState != State::Die && world->Has<DieFlag>(t.entity)) enemy.newAiState = State::Die;
   if (enemy.newAiState != State::None) ApplyTransition(t);
+  enemy.stateTime += t.dt;
+  enemy.chaseCooldown = std::max(0.0f, enemy.chaseCooldown - t.dt);
   Chase(t);
   if (enemy.isMoveState && enemy.destinationPoint) enemy.destinationDistance = DistanceTo(t.pick, enemy.destinationPoint);
   StateLogic(t);
+  WatchProgress(t);
   if (enemy.needUpdateStage) RefreshStage(enemy);
   Navigate(t);
   SwitchType(t);
@@ -97,17 +100,25 @@ void EnemyAiSystem::ApplyTransition(Turn& t) {
   EnterState(t);
   enemy.aiState = next;
   enemy.newAiState = State::None;
+  enemy.stateTime = 0;
+  enemy.stillTime = 0;
+  enemy.stillAnchor = t.pos;
 }
 
-// Back from a climb (or its approach): the agent takes over the body again.
+// Back from a climb (or its approach): the agent takes over the body again, on the floor the
+// body stands on. Enabled, the agent lands on the navmesh nearest to the body, which for a
+// body high on its stack can be the floor above a climb called off; the ground under the body
+// is where it really is.
 void EnemyAiSystem::LeaveLedge(Turn& t) {
   Enemy& enemy = t.enemy;
   SetAgentEnabled(t.view, true);
   SetMoveType(t.view, CharacterAnimatorMove::MoveType::None);
   enemy.isLookState = false;
   engine::NavAgent* agent = t.view.navAgent;
+  if (!agent) return;
+  if (agent->Warp(t.pick)) return;
   const StageTransitionPoint* point = enemy.transitionPoint;
-  if (agent && !agent->isOnNavMesh() && point && point->startPoint) agent->Warp(point->startPoint->position());
+  if (!agent->isOnNavMesh() && point && point->startPoint) agent->Warp(point->startPoint->position());
 }
 
 void EnemyAiSystem::EnterState(Turn& t) {
@@ -130,7 +141,7 @@ void EnemyAiSystem::EnterState(Turn& t) {
       break;
     case State::MoveToTransitionPoint:
       enemy.isMoveState = true;
-      enemy.transitionPoint = enemy.currentStage ? enemy.currentStage->GetMeleeTransitionPoint(t.pos) : nullptr;
+      enemy.transitionPoint = ChooseTransitionPoint(t);
       enemy.destinationPoint = enemy.transitionPoint ? enemy.transitionPoint->startPoint : nullptr;
       SetRun(t.view, true);
       break;
@@ -160,6 +171,9 @@ void EnemyAiSystem::Chase(Turn& t) {
   const Character* other = CharacterOf(t.eye.target, &otherEnemy);
   if (!other) return;
   if (otherEnemy && otherEnemy->enemyType == EnemyType::Aggresive) return;
+  // A chase that cannot succeed is not begun: right after one that got nowhere, or after a
+  // runner standing higher than this one can walk.
+  if (enemy.chaseCooldown > 0 || !CanReach(t, *other)) return;
   if (other->boxCount > t.character.boxCount) {
     enemy.newAiState = State::MoveToCharacter;
     enemy.destinationPoint = t.eye.target->transform();
@@ -174,18 +188,37 @@ void EnemyAiSystem::StateLogic(Turn& t) {
     case State::FindBox:
       FindBox(t);
       break;
-    case State::MoveToBox:
+    case State::MoveToBox: {
       // Someone picked the block up (or it is gone): choose again.
-      if (!enemy.targetBox || enemy.targetBox->gameObject()->CompareTag(kTagFound)) enemy.newAiState = State::FindBox;
+      if (!enemy.targetBox || enemy.targetBox->gameObject()->CompareTag(kTagFound)) {
+        enemy.newAiState = State::FindBox;
+        break;
+      }
+      // Out of reach (the path ends short of it) or not reached in good time: another block.
+      const engine::NavAgent* agent = t.view.navAgent;
+      const glm::vec3 at = agent ? agent->nextPosition() : t.pos;
+      const glm::vec3 box = enemy.targetBox->position();
+      // (Cheap tests first: the remaining distance walks the path.)
+      const bool endedShort = agent && glm::length(agent->velocity()) < 0.1f &&
+                              glm::distance(glm::vec2(at.x, at.z), glm::vec2(box.x, box.z)) > kGoalReach &&
+                              !agent->pathPending() && agent->hasPath() && agent->remainingDistance() < 0.1f;
+      const float speed = agent ? std::max(agent->speed, 1.0f) : 1.0f;
+      if (endedShort || enemy.stateTime > kBoxSeconds + 2 * glm::distance(t.pick, box) / speed) GiveUp(t);
       break;
+    }
     case State::MoveToCharacter: {
       const Character* target = t.eye.hasTarget ? CharacterOf(t.eye.target) : nullptr;
-      if (!target || target->boxCount <= t.character.boxCount) enemy.newAiState = State::FindBox;
+      if (!target || target->boxCount <= t.character.boxCount) {
+        enemy.newAiState = State::FindBox;
+      } else if (!CanReach(t, *target)) {
+        enemy.chaseCooldown = kChaseCooldownSeconds;  // it went up where this one cannot follow
+        enemy.newAiState = State::FindBox;
+      }
       break;
     }
     case State::MoveToNextStage: {
       const StageTransitionPoint* point = enemy.transitionPoint;
-      if (!point || !point->endPoint) {
+      if (!point || !point->endPoint || enemy.stateTime > kClimbSeconds) {
         enemy.newAiState = State::FindBox;
       } else if (DistanceTo(t.pick, point->endPoint) <= point->stopDistance) {
         enemy.needUpdateStage = true;
@@ -222,14 +255,14 @@ void EnemyAiSystem::FindBox(Turn& t) {
   Enemy& enemy = t.enemy;
   FollowGround(t);
   const bool canClimb = !_stagesService->IsStageLast(enemy.currentStageId) && enemy.nextStage &&
-                        enemy.nextStage->IsCanClimb(t.pos.y) && enemy.currentStage &&
-                        enemy.currentStage->GetMeleeTransitionPoint(t.pos);
+                        enemy.nextStage->IsCanClimb(t.pos.y) && ChooseTransitionPoint(t);
   if (canClimb) {
     enemy.newAiState = State::MoveToTransitionPoint;
     return;
   }
   const EnemyFindBlockType findType = _sceneData ? _sceneData->enemyFindBlockType : EnemyFindBlockType::Melee;
-  engine::Transform* block = GetBlock(enemy.currentStage ? enemy.currentStage->blocksParent : nullptr, t.pos, findType);
+  engine::Transform* block =
+      GetBlockExcept(enemy.currentStage ? enemy.currentStage->blocksParent : nullptr, t.pos, findType, enemy.skippedBox);
   if (!block) return;  // nothing to fetch now: look again next frame
   enemy.targetBox = block;
   enemy.destinationPoint = block;
@@ -252,9 +285,72 @@ void EnemyAiSystem::FollowGround(Turn& t) {
 
 void EnemyAiSystem::RefreshStage(Enemy& enemy) const {
   enemy.needUpdateStage = false;
+  enemy.skippedBox = nullptr;
+  enemy.skippedTransitionPoint = nullptr;
   const int id = enemy.currentStageId;
   enemy.currentStage = id >= 0 && id < _stagesService->GetStagesCount() ? _stagesService->list[id] : nullptr;
   enemy.nextStage = _stagesService->GetStageNext(id);
+}
+
+// ---- ways out of a stall ---------------------------------------------------------------
+
+// While it should be getting somewhere (steering its agent, or climbing a ledge), a body
+// that has stood still for kStillSeconds gives up.
+void EnemyAiSystem::WatchProgress(Turn& t) {
+  Enemy& enemy = t.enemy;
+  const bool moving = enemy.isMoveState || enemy.aiState == State::MoveToNextStage;
+  if (!moving || enemy.newAiState != State::None || glm::distance(t.pos, enemy.stillAnchor) >= kProgressDistance) {
+    enemy.stillAnchor = t.pos;
+    enemy.stillTime = 0;
+    return;
+  }
+  enemy.stillTime += t.dt;
+  if (enemy.stillTime > kStillSeconds) GiveUp(t);
+}
+
+void EnemyAiSystem::GiveUp(Turn& t) {
+  Enemy& enemy = t.enemy;
+  switch (enemy.aiState) {
+    case State::MoveToBox:
+      enemy.skippedBox = enemy.targetBox;
+      break;
+    case State::MoveToCharacter:
+      enemy.chaseCooldown = kChaseCooldownSeconds;
+      break;
+    case State::MoveToTransitionPoint:
+    case State::MoveToNextStage:
+      enemy.skippedTransitionPoint = enemy.transitionPoint;
+      break;
+    default:
+      break;
+  }
+  enemy.stillTime = 0;
+  enemy.stillAnchor = t.pos;
+  if (enemy.aiState != State::Die) enemy.newAiState = State::FindBox;
+}
+
+// A runner is within walking reach while its ground is no higher above this one's feet than
+// a stair step: the body cannot rise by walking.
+bool EnemyAiSystem::CanReach(const Turn& t, const Character& target) const {
+  return target.prevGroundPosition.y <= t.pos.y + kReachableRise;
+}
+
+// The ledge nearest to the body, or after one was given up the nearest other one.
+StageTransitionPoint* EnemyAiSystem::ChooseTransitionPoint(const Turn& t) const {
+  const StageView* stage = t.enemy.currentStage;
+  if (!stage) return nullptr;
+  const StageTransitionPoint* skipped = t.enemy.skippedTransitionPoint;
+  StageTransitionPoint* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (StageTransitionPoint* point : stage->transitionPoints) {
+    if (!point || !point->startPoint || (point == skipped && stage->transitionPoints.size() > 1)) continue;
+    const float distance = glm::distance(point->startPoint->position(), t.pos);
+    if (distance < bestDistance) {  // strictly nearer: the first of equals stays
+      bestDistance = distance;
+      best = point;
+    }
+  }
+  return best;
 }
 
 // ---- movement ---------------------------------------------------------------------------
@@ -317,6 +413,38 @@ engine::Transform* EnemyAiSystem::GetBlock(const engine::Transform* parent, cons
     }
   }
   return nullptr;
+}
+
+engine::Transform* EnemyAiSystem::GetBlockExcept(const engine::Transform* parent, const glm::vec3& point,
+                                                 EnemyFindBlockType findBlockType, const engine::Transform* skipped) {
+  if (!skipped || !parent || parent->childCount() < 2 || skipped->parent() != parent)
+    return GetBlock(parent, point, findBlockType);
+  switch (findBlockType) {
+    case EnemyFindBlockType::Random: {
+      // A draw among the others: the indices past the skipped child move down by one.
+      int index = engine::Random::Range(0, parent->childCount() - 1);
+      if (index >= skipped->GetSiblingIndex()) ++index;
+      return parent->GetChild(index);
+    }
+    case EnemyFindBlockType::Melee: {
+      engine::Transform* nearest = nullptr;
+      float nearestDistance = std::numeric_limits<float>::max();
+      for (engine::Transform* child : parent->children()) {
+        const float distance = glm::distance(child->position(), point);
+        if (child != skipped && distance < nearestDistance) {
+          nearestDistance = distance;
+          nearest = child;
+        }
+      }
+      return nearest;
+    }
+  }
+  return nullptr;
+}
+
+bool EnemyAiSystem::IsBlockTaken(const engine::Transform* block, const engine::Transform* parent) {
+  return !block || block->parent() != parent || !block->gameObject()->activeInHierarchy() ||
+         block->gameObject()->CompareTag(kTagFound);
 }
 
 }  // namespace Client::Systems

@@ -11,6 +11,7 @@ class Transform;
 namespace Client {
 class SceneData;
 class StagesService;
+class StageTransitionPoint;
 class CharacterView;
 struct Character;
 struct CharacterEye;
@@ -31,6 +32,21 @@ class EnemyAiSystem : public engine::ecs::System, public engine::ecs::IRunSystem
   static constexpr float kNavigationPeriod = 0.3f;
   // How fast the body turns toward its look point while climbing a ledge (degrees/second).
   static constexpr float kLookDegreesPerSecond = 230;
+  // Ways out of a stall. A moving opponent whose body has not moved kProgressDistance for
+  // kStillSeconds gives up what it is doing: the block (chosen again only after another),
+  // the ledge (another one is tried), the chase (runners are left alone for
+  // kChaseCooldownSeconds) or the climb.
+  static constexpr float kProgressDistance = 0.3f;
+  static constexpr float kStillSeconds = 2.0f;
+  static constexpr float kChaseCooldownSeconds = 5.0f;
+  // A block not reached in kBoxSeconds plus twice the straight walk is given up, as is one
+  // whose path ends farther than kGoalReach from it (out of reach of the navmesh).
+  static constexpr float kBoxSeconds = 3.0f;
+  static constexpr float kGoalReach = 0.75f;
+  // A climb over a ledge that has not ended after this long is called off.
+  static constexpr float kClimbSeconds = 4.0f;
+  // A runner standing this much above the chaser's feet cannot be reached by walking.
+  static constexpr float kReachableRise = 0.3f + 0.05f;
 
   void Inject(const engine::ecs::Injector& in) override;
   void Run() override;
@@ -39,6 +55,12 @@ class EnemyAiSystem : public engine::ecs::System, public engine::ecs::IRunSystem
   // `point` (the first of equals); null without children or for other values.
   static engine::Transform* GetBlock(const engine::Transform* parent, const glm::vec3& point,
                                      EnemyFindBlockType findBlockType);
+  // The same choice among the children other than `skipped` (a block given up on), unless it
+  // is the only one.
+  static engine::Transform* GetBlockExcept(const engine::Transform* parent, const glm::vec3& point,
+                                           EnemyFindBlockType findBlockType, const engine::Transform* skipped);
+  // A block that is no longer free under `parent`: picked up (tagged "Found"), moved or gone.
+  static bool IsBlockTaken(const engine::Transform* block, const engine::Transform* parent);
 
  private:
   // What one opponent's turn reads once at its start.
@@ -62,6 +84,11 @@ class EnemyAiSystem : public engine::ecs::System, public engine::ecs::IRunSystem
   void StateLogic(Turn& t);
   void FindBox(Turn& t);
   void FollowGround(Turn& t);
+  // The ways out of a stall, checked after the state's own rules.
+  void WatchProgress(Turn& t);
+  void GiveUp(Turn& t);
+  bool CanReach(const Turn& t, const Character& target) const;
+  StageTransitionPoint* ChooseTransitionPoint(const Turn& t) const;
   void RefreshStage(Enemy& enemy) const;
   void Navigate(Turn& t);
   void SwitchType(Turn& t);

@@ -1,12 +1,17 @@
 #include "opponents/Enemy_AiBridge_System.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "frame/LevelSettings.h"
+#include "frame/SceneData.h"
+#include "opponents/EnemyAiSystem.h"
 #include "opponents/EnemySink.h"
 #include "opponents/OpponentComponents.h"
 #include "runners/CharacterView.h"
@@ -25,38 +30,68 @@ void SetRun(CharacterView& view, bool run) {
   if (view.animator) view.animator->SetBool("run", run);
 }
 
-void MoveTo(CharacterView& view, const glm::vec3& destination) {
+void MoveTo(CharacterView& view, Enemy_AiBridge& ai, const glm::vec3& destination) {
+  ai.destination = destination;
   if (view.navAgent) view.navAgent->SetDestination(destination);
 }
 
-// Where the agent is sent to walk up a bridge: the point just past its top, at the height of
-// the stage it leads to. The bridge's own point lies at the height of its foot, one whole
-// stair below the next floor, and a destination that far below the navmesh is refused.
+float FlatDistance(const glm::vec3& a, const glm::vec3& b) { return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)); }
+
+// Where the agent is sent to walk up a bridge: a point past its top, at the height of the
+// stage it leads to. The bridge's own point lies at the height of its foot, one whole stair
+// below the next floor, and a destination that far below the navmesh is refused. Each climber
+// draws its own point across and beyond the top, so that climbers arriving together do not
+// wait for one and the same spot.
 glm::vec3 BridgeGoal(const View::StageBlockBridge& bridge) {
   const float rise = static_cast<float>(bridge.length) * CharacterView::boxSizeY;
-  return bridge.GetDestinationForAi() + bridge.transform()->up() * rise;
+  const engine::Transform* t = bridge.transform();
+  const float side = engine::Random::Range(-Enemy_AiBridge_System::kTopSpreadSide, Enemy_AiBridge_System::kTopSpreadSide);
+  const float ahead = engine::Random::Range(0.0f, Enemy_AiBridge_System::kTopSpreadAhead);
+  return bridge.GetDestinationForAi() + t->up() * rise + t->right() * side + t->forward() * ahead;
 }
 
-bool HasArrived(const CharacterView& view) {
-  return !view.navAgent || view.navAgent->remainingDistance() < Enemy_AiBridge_System::kArrivedDistance;
+// The path has ended (or there is none) and nothing is being planned.
+bool PathEnded(const engine::NavAgent& agent) {
+  return !agent.pathPending() && agent.remainingDistance() < Enemy_AiBridge_System::kArrivedDistance;
+}
+
+// Arrived at the goal: the path has ended there. A path that ended short of the goal (the
+// goal lies beyond the agent's reach) is not an arrival.
+bool HasArrived(const CharacterView& view, const Enemy_AiBridge& ai) {
+  const engine::NavAgent* agent = view.navAgent;
+  if (!agent) return true;
+  return PathEnded(*agent) && FlatDistance(agent->nextPosition(), ai.destination) < Enemy_AiBridge_System::kGoalReach;
+}
+
+bool EndedShort(const CharacterView& view, const Enemy_AiBridge& ai) {
+  const engine::NavAgent* agent = view.navAgent;
+  return agent && PathEnded(*agent) &&
+         FlatDistance(agent->nextPosition(), ai.destination) >= Enemy_AiBridge_System::kGoalReach;
 }
 
 // Done with a block spot: arrived, or come to a standstill just short of it where other
 // runners crowd the spot (the agent would otherwise wait there for good).
-bool IsDoneWithSpot(const CharacterView& view) {
-  if (HasArrived(view)) return true;
+bool IsDoneWithSpot(const CharacterView& view, const Enemy_AiBridge& ai) {
+  if (HasArrived(view, ai)) return true;
   const engine::NavAgent* agent = view.navAgent;
   return !agent->pathPending() && agent->remainingDistance() < Enemy_AiBridge_System::kStandstillDistance &&
          glm::length(agent->velocity()) < Enemy_AiBridge_System::kStandstillSpeed;
 }
 
+float SpotTimeLimit(const CharacterView& view, const glm::vec3& from, const glm::vec3& to) {
+  const float speed = view.navAgent ? std::max(view.navAgent->speed, 1.0f) : 1.0f;
+  return Enemy_AiBridge_System::kSpotSeconds + 2 * glm::distance(from, to) / speed;
+}
+
 }  // namespace
 
-void Enemy_AiBridge_System::Inject(const engine::ecs::Injector&) {
+void Enemy_AiBridge_System::Inject(const engine::ecs::Injector& in) {
+  _sceneData = in.Get<SceneData>();
   _filter = &world->Filter<Character, Enemy, Enemy_AiBridge>().End();
 }
 
 void Enemy_AiBridge_System::Run() {
+  const float dt = engine::Time::deltaTime;
   for (const engine::ecs::Entity e : *_filter) {
     Character& character = world->Get<Character>(e);
     Enemy_AiBridge& ai = world->Get<Enemy_AiBridge>(e);
@@ -66,6 +101,10 @@ void Enemy_AiBridge_System::Run() {
       Sink(character, enemy, ai);
       continue;
     }
+    ai.stateTime += dt;
+    // A stair is as wide as two runners only without their elbow room: on it, climbers walk
+    // through each other (bodies do not push) instead of meeting head-on and standing there.
+    if (engine::NavAgent* agent = character.view->navAgent) agent->avoidOthers = !world->Has<Character_OnBlockBridge>(e);
     switch (ai.state) {
       case State::Init:
         ai.SetState(State::UpdateStage);
@@ -74,9 +113,11 @@ void Enemy_AiBridge_System::Run() {
         UpdateStage(character, ai);
         break;
       case State::CollectBlocks:
+        WatchProgress(character, ai, dt);
         CollectBlocks(character, ai);
         break;
       case State::GoToBridge:
+        WatchProgress(character, ai, dt);
         GoToBridge(e, character, ai);
         break;
       case State::None:
@@ -85,10 +126,32 @@ void Enemy_AiBridge_System::Run() {
   }
 }
 
-// Waits until the runner stands on a stage it has not worked on yet.
+void Enemy_AiBridge_System::WatchProgress(const Character& character, Enemy_AiBridge& ai, float dt) {
+  const glm::vec3 position = character.view->transform()->position();
+  if (ai.subState == 0 || glm::distance(position, ai.stillAnchor) >= kProgressDistance) {
+    ai.stillAnchor = position;
+    ai.stillTime = 0;
+    return;
+  }
+  ai.stillTime += dt;
+}
+
+bool Enemy_AiBridge_System::IsAboveWorkStage(const Character& character, const Enemy_AiBridge& ai) const {
+  const StageView* stage = character.stage;
+  const StageView* work = ai.stageView;
+  return stage && work && stage != work && stage->height > work->height;
+}
+
+// Waits until the runner stands on a stage it has not worked on yet. One that is still on
+// its stage a moment after the climb (it fell back or missed the top) collects again for the
+// same bridge.
 void Enemy_AiBridge_System::UpdateStage(Character& character, Enemy_AiBridge& ai) {
   StageView* stage = character.stage;
-  if (!stage || stage == ai.stageView.get()) return;
+  if (!stage) return;
+  if (stage == ai.stageView.get()) {
+    if (ai.bridgeView && ai.stateTime > kSameStageSeconds) ai.SetState(State::CollectBlocks);
+    return;
+  }
   CharacterView& view = *character.view;
   if (stage->IsLast()) {
     if (view.navAgent) {
@@ -103,6 +166,7 @@ void Enemy_AiBridge_System::UpdateStage(Character& character, Enemy_AiBridge& ai
     return;
   }
   ai.stageView = stage;
+  ai.skippedBlock = nullptr;
   if (stage->blockBridges.empty()) {
     // Nothing to climb from here; it waits until it stands on another stage.
     engine::Log::Error("EnemyBridge| stage '{}' has no bridge: {} stays there", stage->gameObject()->name,
@@ -117,19 +181,31 @@ void Enemy_AiBridge_System::UpdateStage(Character& character, Enemy_AiBridge& ai
 
 void Enemy_AiBridge_System::CollectBlocks(const Character& character, Enemy_AiBridge& ai) {
   CharacterView& view = *character.view;
+  const glm::vec3 position = view.transform()->position();
+  const engine::Transform* blocks = ai.stageView ? ai.stageView->blocksParent : nullptr;
   if (ai.subState == 0) {
-    const engine::Transform* block =
-        StagesService::GetBlockTransform(ai.stageView, view.transform()->position(), EnemyFindBlockType::Random);
-    if (!block) return;  // no block on the stage now: look again next frame
+    const EnemyFindBlockType findType = _sceneData ? _sceneData->enemyFindBlockType : EnemyFindBlockType::Random;
+    engine::Transform* block = EnemyAiSystem::GetBlockExcept(blocks, position, findType, ai.skippedBlock);
+    if (!block) {
+      // No block on the stage now: look again next frame, standing where it is (walking on
+      // toward the stair's top without blocks would lead it under the next floor).
+      if (view.navAgent && view.navAgent->hasPath()) view.navAgent->ResetPath();
+      return;
+    }
     if (view.navAgent) view.navAgent->isStopped = false;
-    MoveTo(view, block->position());
+    ai.targetBlock = block;
+    MoveTo(view, ai, block->position());
     SetRun(view, true);
-    ai.subState = 1;
+    ai.SetSubState(1);
   } else if (ai.subState == 1) {
     if (character.boxCount >= ai.blocksCountForGoToBridge) {
       ai.SetState(State::GoToBridge);
-    } else if (IsDoneWithSpot(view)) {
-      ai.subState = 0;  // a block taken by someone else on the way is noticed only here
+    } else if (EnemyAiSystem::IsBlockTaken(ai.targetBlock, blocks) || IsDoneWithSpot(view, ai)) {
+      ai.SetSubState(0);  // picked up (by itself or someone else), or reached: the next spot
+    } else if (EndedShort(view, ai) || ai.stillTime > kStillSeconds ||
+               ai.stateTime > SpotTimeLimit(view, position, ai.destination)) {
+      ai.skippedBlock = ai.targetBlock;  // out of reach or crowded: another spot
+      ai.SetSubState(0);
     }
   }
 }
@@ -142,21 +218,29 @@ void Enemy_AiBridge_System::GoToBridge(engine::ecs::Entity e, const Character& c
       ai.SetState(State::UpdateStage);
       return;
     }
-    MoveTo(view, BridgeGoal(*ai.bridgeView));
+    if (view.navAgent) view.navAgent->isStopped = false;
+    MoveTo(view, ai, BridgeGoal(*ai.bridgeView));
     SetRun(view, true);
-    ai.subState = 1;
+    ai.SetSubState(1);
   } else if (ai.subState == 1) {
-    if (const Character_OnBlockBridge* onBridge = world->TryGet<Character_OnBlockBridge>(e)) {
+    if (IsAboveWorkStage(character, ai)) {
+      ai.SetState(State::UpdateStage);  // up already, over steps it had paid for before
+    } else if (const Character_OnBlockBridge* onBridge = world->TryGet<Character_OnBlockBridge>(e)) {
       if (onBridge->isLastBlock) {
-        ai.subState = 2;
+        ai.SetSubState(2);
       } else if (character.boxCount == 0) {
         ai.SetState(State::CollectBlocks);  // the blocks ran out on the stair
+      } else if (ai.stillTime > kStillSeconds) {
+        ai.SetSubState(0);  // held up on the stair: plan the way up again
       }
     } else if (character.boxCount == 0) {
       ai.SetState(State::CollectBlocks);
+    } else if (ai.stillTime > kStillSeconds || EndedShort(view, ai)) {
+      ai.SetSubState(0);  // held up on the way to the stair: plan again
     }
   } else if (ai.subState == 2) {
-    if (HasArrived(view)) ai.SetState(State::UpdateStage);
+    if (IsAboveWorkStage(character, ai) || HasArrived(view, ai) || ai.stateTime > kTopSeconds)
+      ai.SetState(State::UpdateStage);
   }
 }
 

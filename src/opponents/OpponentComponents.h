@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/scene/Object.h"
 #include "opponents/EnemyType.h"
 
@@ -74,6 +76,15 @@ struct Enemy {
   engine::Ref<StageView> nextStage;                   // null on the top stage
   engine::Ref<StageTransitionPoint> transitionPoint;  // the ledge it climbs
   bool needUpdateStage = false;  // currentStage and nextStage must be read again from currentStageId
+  // Ways out of a stall: the state's age, the block and ledge given up on (not chosen again
+  // next), how long the body has stood still while it should be moving, and how long it
+  // leaves runners alone after a chase that got nowhere.
+  float stateTime = 0;
+  engine::Ref<engine::Transform> skippedBox;
+  engine::Ref<StageTransitionPoint> skippedTransitionPoint;
+  glm::vec3 stillAnchor{0};
+  float stillTime = 0;
+  float chaseCooldown = 0;
 
   // The references and flags not named here keep what they held.
   static void AutoReset(Enemy& e) {
@@ -104,16 +115,30 @@ struct Enemy_AiBridge {
   engine::Ref<StageView> stageView;                 // the stage it works on
   engine::Ref<View::StageBlockBridge> bridgeView;   // the bridge it will climb
   std::int32_t blocksCountForGoToBridge = 0;        // carried blocks at which it heads for the bridge
+  // Ways out of a stall.
+  float stateTime = 0;                              // seconds in the current state and step
+  engine::Ref<engine::Transform> targetBlock;       // the block spot it walks to
+  engine::Ref<engine::Transform> skippedBlock;      // a spot it gave up on: not chosen again next
+  glm::vec3 destination{0};                         // where its agent was sent
+  glm::vec3 stillAnchor{0};                         // where it last made progress
+  float stillTime = 0;                              // seconds without progress while walking
 
   void SetState(State s) {
     state = s;
-    subState = 0;
+    SetSubState(0);
+  }
+  void SetSubState(std::int32_t s) {
+    subState = s;
+    stateTime = 0;
+    stillTime = 0;
   }
 
   // A fresh component has no stage and no bridge; a recycled one keeps them.
   static void AutoReset(Enemy_AiBridge& b) {
     b.state = State::Init;
     b.subState = 0;
+    b.stateTime = 0;
+    b.stillTime = 0;
   }
 };
 

@@ -8,6 +8,7 @@
 #include "frame/SceneData.h"
 #include "runners/CharacterView.h"
 #include "runners/RunnerComponents.h"
+#include "runners/StageBlockBridge.h"
 #include "runners/StageView.h"
 
 namespace Client::Systems {
@@ -34,6 +35,11 @@ void Character_GroundCheck_System::Run() {
   }
 }
 
+bool Character_GroundCheck_System::IsStepUp(engine::ecs::Entity e, const engine::Collider& ground, float rise) const {
+  return rise <= CharacterView::boxSizeY + kFeetTolerance && world->Has<NavAgentSync>(e) &&
+         ground.gameObject()->GetComponentInParent<View::StageBlockBridge>() != nullptr;
+}
+
 void Character_GroundCheck_System::CheckGround(engine::ecs::Entity e, Character& character) {
   CharacterView* view = character.view;
   const glm::vec3 feet = view->transform()->position();
@@ -43,8 +49,13 @@ void Character_GroundCheck_System::CheckGround(engine::ecs::Entity e, Character&
                                    engine::QueryTriggerInteraction::Ignore))
     return;
   const glm::vec3 ground = hit.point;
-  // Ground above the feet (a ledge the stack is too short for) is not this runner's ground.
-  if (ground.y > feet.y + kFeetTolerance) return;
+  // Ground above the feet (a ledge the stack is too short for) is not this runner's ground,
+  // except one stair step up for a body that follows a navigation agent: such a body has no
+  // legs of its own to step with, and walking up steps it paid for earlier costs nothing.
+  if (ground.y > feet.y + kFeetTolerance) {
+    if (!IsStepUp(e, *hit.collider, ground.y - feet.y)) return;
+    view->SetPositionY(ground.y + character.boxCount * CharacterView::boxSizeY);
+  }
 
   if (hit.collider != character.groundCollider.get()) {
     character.groundCollider = hit.collider;
@@ -62,7 +73,9 @@ void Character_GroundCheck_System::CheckGround(engine::ecs::Entity e, Character&
   }
 
   const float rise = ground.y - character.prevGroundPosition.y;
-  if (rise > CharacterView::boxSizeY) {
+  // A one-block step reads a hair more than one block (0.3000002) now and then: that is no
+  // ledge and costs nothing.
+  if (rise > CharacterView::boxSizeY + kFeetTolerance) {
     // A ledge: the blocks under it stay behind, the body keeps its height.
     CharacterDelBoxCmd& cut = world->Get<CharacterDelBoxCmd>(e);
     cut.side = CharacterDelBoxCmd::Side::Down;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "frame/SceneData.h"
+#include "match/GameSession.h"
 #include "match/MatchComponents.h"
 #include "runners/TransformExtension.h"
 #include "runners/WaterView.h"
@@ -10,6 +11,7 @@ namespace Client::Systems {
 
 void WaterRiseSystem::Inject(const engine::ecs::Injector& in) {
   _sceneData = in.Get<SceneData>();
+  _session = in.Get<GameSession>();
   _races = &world->Filter<GameState>().End();
 }
 
@@ -30,6 +32,7 @@ void WaterRiseSystem::Run() {
   } else {
     _raceTime += engine::Time::deltaTime;
   }
+  if (_session && _session->waterStill) return;  // the race clock runs, the water stays put
   TransformExtension::SetPositionY(water->transform(), water->rise.HeightAt(_raceTime, _startHeight));
 }
 

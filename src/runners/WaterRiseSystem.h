@@ -2,6 +2,7 @@
 #include "engine/ecs/Systems.h"
 
 namespace Client {
+class GameSession;
 class SceneData;
 }
 
@@ -22,6 +23,7 @@ class WaterRiseSystem : public engine::ecs::System, public engine::ecs::IRunSyst
   bool IsRaceRunning();
 
   SceneData* _sceneData = nullptr;
+  const GameSession* _session = nullptr;  // optional: its waterStill keeps the water down
   engine::ecs::Filter* _races = nullptr;  // GameState
   bool _started = false;
   float _raceTime = 0;

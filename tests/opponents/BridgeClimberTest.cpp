@@ -152,9 +152,10 @@ TEST_F(OpponentBridgeClimberTest, OnTheWayUpItWaitsForTheLastStepOrForTheBlocksT
       Frames(1);
     }
     ASSERT_EQ(CharacterOf(e).boxCount, c.blocks) << c.what;
-    Ai(e).SetState(State::GoToBridge);
-    Ai(e).subState = 1;
     world.Del<Client::Character_OnBlockBridge>(e);
+    Ai(e).SetState(State::GoToBridge);
+    Frames(1);  // step 0 sends it toward the bridge's top
+    ASSERT_EQ(Ai(e).subState, 1) << c.what;
     if (c.onBridge) {
       Client::Character_OnBlockBridge& onBridge = world.Get<Client::Character_OnBlockBridge>(e);
       onBridge.Init(world.Pack(bridge->GetEntity()));
@@ -180,6 +181,8 @@ TEST_F(OpponentBridgeClimberTest, ACrowdedSpotCountsAsReachedOnceItStandsStill) 
   ASSERT_EQ(Ai(e).state, State::CollectBlocks);
   ASSERT_EQ(Ai(e).subState, 0) << "no block on the stage to fetch";
   engine::NavAgent* agent = CharacterOf(e).view->navAgent;
+  Ai(e).targetBlock = AddBlock(bottom, {0, 0, 2})->transform();
+  Ai(e).destination = {0, 0, 2};
   Ai(e).subState = 1;
   ASSERT_TRUE(agent->SetDestination({0, 0, 2})) << "a spot right by the bystander";
   float rest = -1;

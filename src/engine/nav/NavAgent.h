@@ -28,6 +28,9 @@ class NavAgent : public Cloneable<NavAgent> {
   bool updatePosition = true;  // the object's position follows the agent
   bool updateRotation = true;  // the object turns (about y) toward the direction of travel
   bool isStopped = false;      // pauses movement (the agent slows to a halt) and keeps the path
+  // Off: the agent neither steers around nor pushes itself away from other agents (it walks
+  // through them); the others still make way for it.
+  bool avoidOthers = true;
 
   // Plans a path toward the navmesh point nearest to `target` (or the nearest reachable point
   // when it cannot be reached). False when the agent is disabled or off the navmesh, or when

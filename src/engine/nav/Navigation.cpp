@@ -243,7 +243,8 @@ void Navigation::PushParameters(NavAgent* agent) const {
   params.maxAcceleration = accel;
   params.radius = std::max(0.0f, agent->radius);
   params.height = std::max(0.01f, agent->height);
-  params.collisionQueryRange = params.radius * 12;
+  // Neighbours are those within the query range: none for an agent that ignores the others.
+  params.collisionQueryRange = agent->avoidOthers ? params.radius * 12 : 0.0f;
   params.pathOptimizationRange = params.radius * 30;
   // Velocity sampling steers around other agents, but it also shies away from the mesh's
   // border, so that an agent would dither short of a destination on the edge. The corridor
