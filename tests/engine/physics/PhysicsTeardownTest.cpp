@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -11,11 +13,13 @@ namespace {
 // The game destroys its scenes right before the process exits, with no physics step after:
 // the objects of the destroyed colliders and bodies are retired but still listed by the
 // Bullet world when the physics world itself goes at exit. The exit runs in a child
-// process; a read of a freed object there shows up as a crash, and as an error of the
-// address sanitizer or valgrind, which make the child fail.
+// process that has the allocator fill freed memory with a pattern, so that reading a freed
+// object's broadphase handle finds a wild pointer and crashes the child (the read happens
+// inside the Bullet library, which the address sanitizer does not see; valgrind does).
 TEST(PhysicsTeardownDeathTest, ExitingRightAfterAScenesDestructionTouchesNoFreedObject) {
   EXPECT_EXIT(
       {
+        mallopt(M_PERTURB, 0xA5);
         engine::SceneManager::Get().Reset();
         engine::PhysicsWorld::Get().Reset();
         PhysicsFixture::Floor();
