@@ -18,6 +18,7 @@
 #include "engine/sdk/AdMediationSdk.h"
 #include "frame/LevelPipeline.h"
 #include "kestrum/Service.h"
+#include "support/GameServicesSupport.h"
 
 namespace AdTest {
 
@@ -85,19 +86,13 @@ class PipelineRunner : public engine::Component {
 class AdFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Get().Reset();
-    engine::Time::Reset();
-    engine::Loop::ResetClock();
-    Kestrum::Service<Client::AdService>::Reset();
-    sdk.Reset();
+    testsupport::ResetProcessState();
     sdk.settings.initDelay = 0;
     sdk.settings.loadDelay = 0;
     sdk.settings.showDuration = 1;
   }
   void TearDown() override {
-    engine::SceneManager::Get().Reset();
-    Kestrum::Service<Client::AdService>::Reset();
-    sdk.Reset();
+    testsupport::ResetProcessState();
   }
 
   // A persistent object "AdService" with the service, initialised with `config`.

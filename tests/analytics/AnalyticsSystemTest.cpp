@@ -14,6 +14,7 @@
 #include "match/GameSession.h"
 #include "match/MatchEvents.h"
 #include "support/SaveTestSupport.h"
+#include "support/GameServicesSupport.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ const Call kSend{"send", {}};
 class AnalyticsSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Time::Reset();
+    testsupport::ResetProcessState();
     // The match events' strips and the analytics row of the level's pipeline, with a source
     // of match events where the match flow raises them.
     Client::PipelineSubset(Client::StripsOf({Client::PipelineArea::Match}) | Client::RowsOf({Client::PipelineArea::Analytics}))

@@ -11,6 +11,7 @@
 #include "frame/CanvasView.h"
 #include "hats/HatConfig.h"
 #include "wallet/CoinMoverView.h"
+#include "support/GameServicesSupport.h"
 
 namespace Client {
 namespace {
@@ -18,12 +19,12 @@ namespace {
 class ContentCanvasTest : public testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Get().Reset();
+    testsupport::ResetProcessState();
     hats_.hats.resize(10);
     engine::SceneManager::Get().Register("Ui", [this](engine::Scene&) { canvas_ = BuildLevelCanvas(&hats_); });
     ASSERT_TRUE(engine::SceneManager::Get().LoadSceneNow("Ui"));
   }
-  void TearDown() override { engine::SceneManager::Get().Reset(); }
+  void TearDown() override { testsupport::ResetProcessState(); }
 
   HatConfig hats_;
   LevelCanvas canvas_;

@@ -29,16 +29,13 @@ namespace {
 class ContentGameScenesTest : public testing::Test {
  protected:
   void SetUp() override {
+    testsupport::ResetProcessState();
     dir_ = std::filesystem::temp_directory_path() / ("ft-content-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     engine::DataDirectory::SetOverride(dir_.string());
-    ResetServices();
-    engine::SceneManager::Get().Reset();
   }
   void TearDown() override {
-    engine::SceneManager::Get().Reset();
-    ResetServices();
-    engine::DataDirectory::SetOverride("");
+    testsupport::ResetProcessState();
     std::filesystem::remove_all(dir_);
   }
   static void ResetServices() { testsupport::ResetGameServices(); }

@@ -21,6 +21,7 @@
 #include "runners/StageBlockBridge.h"
 #include "runners/StageView.h"
 #include "runners/StagesService.h"
+#include "support/GameServicesSupport.h"
 
 namespace Client {
 namespace {
@@ -50,10 +51,9 @@ class ContentLevelPlayTest : public testing::Test {
     fixed_->Init();
   }
   void TearDown() override {
-    engine::Joystick::Main().SetScriptedDirection(std::nullopt);
     if (systems_) systems_->Destroy();
     if (fixed_) fixed_->Destroy();
-    engine::SceneManager::Get().Reset();
+    testsupport::ResetProcessState();
   }
   // Frames of 1/60 s with the pipeline run in each (the physics steps come from the loop).
   void Run(float seconds) {

@@ -33,6 +33,7 @@
 #include "runners/StageTransitionPoint.h"
 #include "runners/StageView.h"
 #include "runners/WaterView.h"
+#include "support/GameServicesSupport.h"
 
 namespace Client {
 namespace {
@@ -46,8 +47,7 @@ std::vector<std::string> LevelFiles() { return ContentCatalog::ShippedLevelFiles
 class ContentLevelSceneTest : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    engine::SceneManager::Get().Reset();
-    engine::Time::Reset();
+    testsupport::ResetProcessState();
     ContentIssues issues;
     level_ = *LevelFile::Load(GetParam(), issues);
     const std::string file = GetParam();
@@ -61,7 +61,7 @@ class ContentLevelSceneTest : public testing::TestWithParam<std::string> {
     data_ = holder->GetComponent<SceneData>();
     ASSERT_NE(data_, nullptr);
   }
-  void TearDown() override { engine::SceneManager::Get().Reset(); }
+  void TearDown() override { testsupport::ResetProcessState(); }
 
   std::vector<GameObject*> Tagged(const std::string& tag) const {
     std::vector<GameObject*> out;

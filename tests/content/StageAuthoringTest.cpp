@@ -6,6 +6,7 @@
 #include "runners/StageBackWall.h"
 #include "runners/StageBlockBridge.h"
 #include "runners/StageView.h"
+#include "support/GameServicesSupport.h"
 
 namespace Client {
 namespace {
@@ -14,8 +15,8 @@ using engine::GameObject;
 
 class ContentStageAuthoringTest : public testing::Test {
  protected:
-  void SetUp() override { engine::SceneManager::Get().Reset(); }
-  void TearDown() override { engine::SceneManager::Get().Reset(); }
+  void SetUp() override { testsupport::ResetProcessState(); }
+  void TearDown() override { testsupport::ResetProcessState(); }
 };
 
 TEST_F(ContentStageAuthoringTest, FindsPartsByNameAndTypeAndRoundsTheHeight) {

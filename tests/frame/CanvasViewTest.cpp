@@ -4,6 +4,7 @@
 #include "engine/scene/Loop.h"
 #include "engine/scene/SceneManager.h"
 #include "frame/CanvasView.h"
+#include "support/GameServicesSupport.h"
 
 using engine::GameObject;
 
@@ -12,7 +13,7 @@ namespace {
 class FrameCanvasViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Get().Reset();
+    testsupport::ResetProcessState();
     root = GameObject::Create("canvas");
     view = root->AddComponent<Client::CanvasView>();
     view->startScreen = Screen<Client::LobbyScreen>("start");
@@ -27,7 +28,7 @@ class FrameCanvasViewTest : public ::testing::Test {
     view->floodPopup = GameObject::Create("flood", root->transform());
     view->dragToMovePopup = GameObject::Create("drag", root->transform());
   }
-  void TearDown() override { engine::SceneManager::Get().Reset(); }
+  void TearDown() override { testsupport::ResetProcessState(); }
 
   template <class T>
   T* Screen(const char* name) {

@@ -7,6 +7,7 @@
 #include "engine/ui/EcsUiEmitter.h"
 #include "frame/EcsStartup.h"
 #include "frame/LevelStartup.h"
+#include "support/GameServicesSupport.h"
 
 using engine::GameObject;
 
@@ -15,11 +16,9 @@ namespace {
 class FrameEcsStartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Get().Reset();
-    engine::Time::Reset();
-    engine::Loop::ResetClock();
+    testsupport::ResetProcessState();
   }
-  void TearDown() override { engine::SceneManager::Get().Reset(); }
+  void TearDown() override { testsupport::ResetProcessState(); }
 };
 
 TEST_F(FrameEcsStartupTest, DestroyingAStartupWhoseStartNeverRanDoesNothing) {

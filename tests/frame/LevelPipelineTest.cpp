@@ -68,6 +68,7 @@
 #include "engine/ui/EcsUiEmitter.h"
 #include "frame/EcsStartup.h"
 #include "frame/LevelStartup.h"
+#include "support/GameServicesSupport.h"
 
 namespace {
 
@@ -217,14 +218,10 @@ TEST(LevelPipelineTest, RowNamesAreUnique) {
 class LevelPipelineStartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Get().Reset();
-    engine::Time::Reset();
-    engine::Loop::ResetClock();
-    engine::Log::SetQuiet(true);  // a level without bindings says so
+    testsupport::ResetProcessState(testsupport::LogMode::Quiet);
   }
   void TearDown() override {
-    engine::SceneManager::Get().Reset();
-    engine::Log::SetQuiet(false);
+    testsupport::ResetProcessState();
   }
 };
 

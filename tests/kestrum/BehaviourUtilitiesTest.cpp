@@ -6,17 +6,16 @@
 #include "engine/scene/SceneManager.h"
 #include "kestrum/Disabler.h"
 #include "kestrum/RotateAnimation.h"
+#include "support/GameServicesSupport.h"
 
 namespace {
 
 class KestrumBehavioursTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Get().Reset();
-    engine::Time::Reset();
-    engine::Loop::ResetClock();
+    testsupport::ResetProcessState();
   }
-  void TearDown() override { engine::SceneManager::Get().Reset(); }
+  void TearDown() override { testsupport::ResetProcessState(); }
   static void RunFor(float seconds, float dt = 0.1f) {
     for (float t = 0; t < seconds - 1e-4f; t += dt) engine::Loop::RunFrame(dt);
   }

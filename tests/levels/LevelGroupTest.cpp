@@ -8,6 +8,7 @@
 #include "levels/LevelGroupConfig.h"
 #include "levels/LevelGroupLoadSystem.h"
 #include "levels/LevelState.h"
+#include "support/GameServicesSupport.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(LevelsGroupLookupTest, AnEmptyConfigurationDoesNotHang) {
 class LevelsLoadSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Get().Reset();
+    testsupport::ResetProcessState();
     config = Groups({3, 2});
     for (const auto& g : config.groups)
       for (const auto& name : g.levels) engine::SceneManager::Get().Register(name, [](engine::Scene&) {});
@@ -55,7 +56,7 @@ class LevelsLoadSystemTest : public ::testing::Test {
     systems.Inject(&state).Inject(&config);
     systems.Init();
   }
-  void TearDown() override { engine::SceneManager::Get().Reset(); }
+  void TearDown() override { testsupport::ResetProcessState(); }
   int SaveRequests() { return world.Filter<Client::GameSaveCmd>().End().Count(); }
 
   engine::ecs::World world;

@@ -35,26 +35,16 @@ namespace {
 class MatchAutoplayTest : public testing::Test {
  protected:
   void SetUp() override {
+    testsupport::ResetProcessState(testsupport::LogMode::Quiet);
     dir_ = std::filesystem::temp_directory_path() / ("ft-autoplay-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     engine::DataDirectory::SetOverride(dir_.string());
-    ResetServices();
-    engine::SceneManager::Get().Reset();
-    engine::Time::Reset();
-    engine::Loop::ResetClock();
-    engine::Input::Reset();
     engine::Random::Seed(11);
-    engine::Log::SetQuiet(true);
     RegisterGameScenes();
     ASSERT_TRUE(engine::SceneManager::Get().LoadSceneNow(kBootSceneName));
   }
   void TearDown() override {
-    engine::Joystick::Main().SetScriptedDirection(std::nullopt);
-    engine::SceneManager::Get().Reset();
-    ResetServices();
-    engine::Input::Reset();
-    engine::Log::SetQuiet(false);
-    engine::DataDirectory::SetOverride("");
+    testsupport::ResetProcessState();
     std::filesystem::remove_all(dir_);
   }
   static void ResetServices() { testsupport::ResetGameServices(); }

@@ -34,6 +34,7 @@
 #include "runners/RunnerComponents.h"
 #include "runners/StageView.h"
 #include "screens/Tutorial2View.h"
+#include "support/GameServicesSupport.h"
 
 namespace matchtest {
 
@@ -59,9 +60,7 @@ class MatchLevel : public ::testing::Test {
   static constexpr float kFrame = 1.0f / 60;
 
   MatchLevel() {
-    engine::SceneManager::Get().Reset();
-    engine::Time::Reset();
-    engine::Log::SetQuiet(true);
+    testsupport::ResetProcessState(testsupport::LogMode::Quiet);
     hats.hats.resize(3);
     engine::SceneManager::Get().Register("MatchTest", [this](engine::Scene&) { Build(); });
     EXPECT_TRUE(engine::SceneManager::Get().LoadSceneNow("MatchTest"));
@@ -69,8 +68,7 @@ class MatchLevel : public ::testing::Test {
 
   ~MatchLevel() override {
     if (systems) systems->Destroy();
-    engine::SceneManager::Get().Reset();
-    engine::Log::SetQuiet(false);
+    testsupport::ResetProcessState();
   }
 
   // A fresh level and world for the next case of a table.

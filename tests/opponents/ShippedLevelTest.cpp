@@ -23,6 +23,7 @@
 #include "runners/RunnerComponents.h"
 #include "runners/StageBlockBridge.h"
 #include "runners/StageView.h"
+#include "support/GameServicesSupport.h"
 
 namespace Client {
 namespace {
@@ -30,17 +31,11 @@ namespace {
 class OpponentShippedLevelTest : public testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Get().Reset();
-    engine::PhysicsWorld::Get().Reset();
-    engine::Time::Reset();
-    engine::Loop::ResetClock();
+    testsupport::ResetProcessState(testsupport::LogMode::Quiet);
     engine::Random::Seed(11);
-    engine::Log::SetQuiet(true);
   }
   void TearDown() override {
-    engine::SceneManager::Get().Reset();
-    engine::PhysicsWorld::Get().Reset();
-    engine::Log::SetQuiet(false);
+    testsupport::ResetProcessState();
   }
 
   // Loads the level, lets its world start, brings every opponent in and starts the race.

@@ -45,6 +45,7 @@
 #include "runners/StageView.h"
 #include "runners/StagesService.h"
 #include "runners/WaterView.h"
+#include "support/GameServicesSupport.h"
 
 namespace runnertest {
 
@@ -73,17 +74,9 @@ class PipelineHost : public engine::Cloneable<PipelineHost> {
 class RunnerLevel : public ::testing::Test {
  protected:
   RunnerLevel() {
-    engine::SceneManager::Get().Reset();
-    engine::PhysicsWorld::Get().Reset();
-    engine::Time::Reset();
-    engine::Loop::ResetClock();
-    engine::Tween::Clear();
-    engine::Input::Reset();
+    testsupport::ResetProcessState(testsupport::LogMode::Quiet);
     engine::Joystick::Main().SetScriptedDirection(glm::vec2(0));
-    engine::Haptics::Reset();
-    engine::Random::ClearScript();
     engine::Random::Seed(7);
-    engine::Log::SetQuiet(true);
 
     GameObject* level = GameObject::Create("Level");
     sceneData = level->AddComponent<Client::SceneData>();
@@ -108,14 +101,7 @@ class RunnerLevel : public ::testing::Test {
   ~RunnerLevel() override {
     if (systems) systems->Destroy();
     if (fixedSystems) fixedSystems->Destroy();
-    engine::SceneManager::Get().Reset();
-    engine::PhysicsWorld::Get().Reset();
-    engine::Tween::Clear();
-    engine::Input::Reset();
-    engine::Joystick::Main().SetScriptedDirection(std::nullopt);
-    engine::Haptics::Reset();
-    engine::Random::ClearScript();
-    engine::Log::SetQuiet(false);
+    testsupport::ResetProcessState();
   }
 
   // ---- building the level -----------------------------------------------------------

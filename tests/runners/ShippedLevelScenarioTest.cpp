@@ -29,6 +29,7 @@
 #include "runners/StageBlockBridge.h"
 #include "runners/StageView.h"
 #include "runners/StagesService.h"
+#include "support/GameServicesSupport.h"
 
 namespace runnertest {
 namespace {
@@ -57,19 +58,12 @@ struct Record {
 class ShippedLevelScenarioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Get().Reset();
-    engine::PhysicsWorld::Get().Reset();
-    engine::Time::Reset();
-    engine::Loop::ResetClock();
-    engine::Log::SetQuiet(true);
+    testsupport::ResetProcessState(testsupport::LogMode::Quiet);
   }
   void TearDown() override {
-    engine::Joystick::Main().SetScriptedDirection(std::nullopt);
     if (systems_) systems_->Destroy();
     if (fixed_) fixed_->Destroy();
-    engine::SceneManager::Get().Reset();
-    engine::PhysicsWorld::Get().Reset();
-    engine::Log::SetQuiet(false);
+    testsupport::ResetProcessState();
   }
 
   void Load(const std::string& name) {

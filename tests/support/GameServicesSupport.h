@@ -4,6 +4,7 @@
 #include "frame/GameSaves.h"
 #include "kestrum/Service.h"
 #include "match/GameSession.h"
+#include "support/EngineStateSupport.h"
 
 namespace testsupport {
 
@@ -14,6 +15,13 @@ inline void ResetGameServices() {
   Kestrum::Service<Client::AdService>::Reset();
   Kestrum::Service<engine::AnalyticsSdk>::Reset();
   Kestrum::Service<engine::AttributionSdk>::Reset();
+}
+
+// The one reset of a game test's set-up and tear-down: the engine's state (scenes first, so
+// the services' scene objects go with them), then the game's services.
+inline void ResetProcessState(LogMode log = LogMode::Loud) {
+  ResetEngineState(log);
+  ResetGameServices();
 }
 
 }  // namespace testsupport

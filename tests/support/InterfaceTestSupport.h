@@ -47,6 +47,7 @@
 #include "wallet/MoneyService.h"
 #include "wallet/CoinMoverView.h"
 #include "wallet/WalletComponents.h"
+#include "support/GameServicesSupport.h"
 
 namespace uitest {
 
@@ -91,33 +92,16 @@ struct LevelOptions {
 class InterfaceLevel : public ::testing::Test {
  protected:
   InterfaceLevel() {
-    engine::SceneManager::Get().Reset();
-    engine::Time::Reset();
-    engine::Loop::ResetClock();
-    engine::Tween::Clear();
-    engine::Input::Reset();
-    engine::UiSystem::Reset();
-    engine::Screen::Reset();
+    testsupport::ResetProcessState(testsupport::LogMode::Quiet);
     engine::Screen::width = 1080;  // the canvas's reference size: canvas units are pixels
     engine::Screen::height = 1920;
     engine::Joystick::Main().SetScriptedDirection(glm::vec2(0));
-    engine::Haptics::Reset();
-    engine::Random::ClearScript();
     engine::Random::Seed(11);
-    engine::Log::SetQuiet(true);
   }
 
   ~InterfaceLevel() override {
-    engine::SceneManager::Get().Reset();  // the host goes before the pipeline it runs
+    testsupport::ResetProcessState();  // the host goes before the pipeline it runs
     systems.Destroy();
-    engine::Tween::Clear();
-    engine::Input::Reset();
-    engine::UiSystem::Reset();
-    engine::Screen::Reset();
-    engine::Joystick::Main().SetScriptedDirection(std::nullopt);
-    engine::Haptics::Reset();
-    engine::Random::ClearScript();
-    engine::Log::SetQuiet(false);
   }
 
   // ---- building -------------------------------------------------------------------------
