@@ -2,6 +2,7 @@
 
 #include "ads/AdConfig.h"
 #include "ads/AdService.h"
+#include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/sdk/AnalyticsSdk.h"
 #include "frame/GameSaves.h"
@@ -23,19 +24,22 @@ void ServicesInit::AnalyticsInit() {
   if (Kestrum::Service<engine::AnalyticsSdk>::IsRegistered() || !analyticsObject) return;
   engine::GameObject* copy = engine::GameObject::Instantiate(analyticsObject);
   copy->SetActive(true);  // templates wait inactive in the boot scene
-  // The copy keeps itself alive across scene loads; the scene owns it, the locator only points.
-  Kestrum::Service<engine::AnalyticsSdk>::SetUnowned(copy->GetComponent<engine::AnalyticsSdk>());
+  // The copy keeps itself alive across scene loads; the scene owns it, the locator watches it.
+  Kestrum::Service<engine::AnalyticsSdk>::SetSceneOwned(copy->GetComponent<engine::AnalyticsSdk>());
+  engine::Log::Info("Services| analytics");
 }
 
 void ServicesInit::SavesInit() {
   if (Kestrum::Service<GameSaves>::IsRegistered()) return;
   static const HatConfig noHats;
-  Kestrum::Service<GameSaves>::Set(GameSaves::Load(hatConfig ? *hatConfig : noHats).release());
+  Kestrum::Service<GameSaves>::Set(GameSaves::Load(hatConfig ? *hatConfig : noHats));
+  engine::Log::Info("Services| saves");
 }
 
 void ServicesInit::GameSessionInit() {
   if (Kestrum::Service<GameSession>::IsRegistered()) return;
-  Kestrum::Service<GameSession>::Set(new GameSession());
+  Kestrum::Service<GameSession>::Set(std::make_unique<GameSession>());
+  engine::Log::Info("Services| session");
 }
 
 void ServicesInit::AdsInit() {
@@ -46,8 +50,9 @@ void ServicesInit::AdsInit() {
   // Without settings the service still runs, with ads switched off and no account key.
   static const AdConfig noAds;
   service->Init(adConfig ? *adConfig : noAds);
-  // The scene owns the behaviour; the locator only points at it.
-  Kestrum::Service<AdService>::SetUnowned(service);
+  // The scene owns the behaviour; the locator watches it.
+  Kestrum::Service<AdService>::SetSceneOwned(service);
+  engine::Log::Info("Services| ads");
 }
 
 void ServicesInit::AttributionInit() {
@@ -55,7 +60,8 @@ void ServicesInit::AttributionInit() {
   engine::GameObject* copy = engine::GameObject::Instantiate(attributionObject);
   copy->SetActive(true);
   engine::GameObject::DontDestroyOnLoad(copy);
-  Kestrum::Service<engine::AttributionSdk>::SetUnowned(copy->GetComponent<engine::AttributionSdk>());
+  Kestrum::Service<engine::AttributionSdk>::SetSceneOwned(copy->GetComponent<engine::AttributionSdk>());
+  engine::Log::Info("Services| attribution");
 }
 
 }  // namespace Client

@@ -176,7 +176,7 @@ TEST_F(AdServiceTest, AnAdThatFailsToDisplayIsAnsweredAndReplaced) {
 
 TEST_F(AdServiceTest, ADestroyedServiceHearsNoMoreEventsAndLeavesTheLocator) {
   AdService* service = MakeService(AdTest::MakeConfig());
-  Kestrum::Service<AdService>::SetUnowned(service);
+  Kestrum::Service<AdService>::SetSceneOwned(service);
   Frames(2);
   ASSERT_TRUE(service->ShowRewardedAd("final.rv"));
   engine::GameObject::Destroy(service->gameObject());

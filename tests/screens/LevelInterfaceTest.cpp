@@ -26,6 +26,7 @@
 #include "hats/HatComponents.h"
 #include "hats/HatPopup.h"
 #include "kestrum/Service.h"
+#include "support/GameServicesSupport.h"
 
 namespace {
 
@@ -36,15 +37,9 @@ using engine::GameObject;
 class ScreensLevelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::SceneManager::Get().Reset();
-    engine::Time::Reset();
-    engine::Loop::ResetClock();
-    engine::Input::Reset();
-    engine::UiSystem::Reset();
+    testsupport::ResetProcessState(testsupport::LogMode::Quiet);
     engine::Screen::width = 1080;
     engine::Screen::height = 1920;
-    engine::Haptics::Reset();
-    engine::Log::SetQuiet(true);
 
     auto saves = std::make_unique<Client::GameSaves>();
     saves->levelState = std::make_unique<Client::Systems::LevelState>();
@@ -55,7 +50,7 @@ class ScreensLevelTest : public ::testing::Test {
     saves->moneyService = std::make_unique<Client::MoneyService>();
     saves->moneyService->amount(1234);
     money = saves->moneyService.get();
-    Kestrum::Service<Client::GameSaves>::Set(saves.release());
+    Kestrum::Service<Client::GameSaves>::Set(std::move(saves));
 
     const std::string file = Client::ContentCatalog::LevelsDir() + "/Level01.json";
     engine::SceneManager::Get().Register("Level01", [file](engine::Scene&) {
@@ -68,13 +63,7 @@ class ScreensLevelTest : public ::testing::Test {
     view = startup->canvasView;
   }
   void TearDown() override {
-    engine::SceneManager::Get().Reset();
-    Kestrum::Service<Client::GameSaves>::Reset();
-    engine::Input::Reset();
-    engine::UiSystem::Reset();
-    engine::Screen::Reset();
-    engine::Haptics::Reset();
-    engine::Log::SetQuiet(false);
+    testsupport::ResetProcessState();
   }
 
   static void Frames(int n) {
