@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,7 +25,8 @@ int RunGame(const std::string& args) {
 
 TEST(CliScreenshotRunTest, TheSameCommandDrawsTheSamePicture) {
   if (!fs::exists("floodtower")) GTEST_SKIP() << "the game binary is not built";
-  const fs::path dir = fs::temp_directory_path() / "floodtower-screenshot-test";
+  // One folder per test process: several builds may run this test at once.
+  const fs::path dir = fs::temp_directory_path() / ("floodtower-screenshot-test-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   // A race in progress: the bot plays, opponents move, blocks respawn; none of it may draw

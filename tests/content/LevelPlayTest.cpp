@@ -32,9 +32,7 @@ namespace {
 class ContentLevelPlayTest : public testing::Test {
  protected:
   void Load(const std::string& name) {
-    engine::SceneManager::Get().Reset();
-    engine::Time::Reset();
-    engine::Loop::ResetClock();
+    testsupport::ResetProcessState();
     const std::string file = ContentCatalog::LevelsDir() + "/" + name + ".json";
     engine::SceneManager::Get().Register(name, [file](engine::Scene&) { BuildLevelFromFile(file, ShippedGameAssets()); });
     ASSERT_TRUE(engine::SceneManager::Get().LoadSceneNow(name));

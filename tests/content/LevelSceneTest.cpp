@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ContentLevelSceneTest, testing::ValuesIn(Level
                          });
 
 TEST(ContentLevelRefusalTest, ABrokenLevelIsRefusedWithTheCheckersMessage) {
-  engine::SceneManager::Get().Reset();
+  testsupport::ResetProcessState();
   const std::string file = std::string(FLOODTOWER_FIXTURES_DIR) + "/levels/broken_one_opponent.json";
   engine::LogCapture log;
   bool built = true;
@@ -298,7 +298,7 @@ TEST(ContentLevelRefusalTest, ABrokenLevelIsRefusedWithTheCheckersMessage) {
   EXPECT_TRUE(log.Contains(file + ": $.opponents: a level needs at least two opponents"))
       << "the log carries the checker's message";
   EXPECT_TRUE(engine::SceneManager::Get().ActiveScene()->objects().empty()) << "no half-built level";
-  engine::SceneManager::Get().Reset();
+  testsupport::ResetProcessState();
 }
 
 }  // namespace
