@@ -4,7 +4,12 @@
 
 #include "engine/render/Material.h"
 #include "engine/scene/GameObject.h"
+#include "content/HatPictures.h"
+#include "content/IconPictures.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EcsUiEmitter.h"
+#include "engine/ui/UiBackAction.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCell.h"
 #include "engine/ui/UiFactory.h"
@@ -29,7 +34,12 @@ using glm::vec2;
 using glm::vec4;
 
 // Anchors of a parent's rectangle (y runs down).
-constexpr vec2 kTopLeft{0, 0}, kTop{0.5f, 0}, kTopRight{1, 0}, kCentre{0.5f, 0.5f}, kBottom{0.5f, 1};
+constexpr vec2 kTopLeft{0, 0}, kTop{0.5f, 0}, kTopRight{1, 0}, kLeft{0, 0.5f}, kCentre{0.5f, 0.5f}, kBottom{0.5f, 1};
+
+// The canvas scales with the window's shorter side, which always spans 1080 units: every
+// screen keeps its parts inside 1080 units from its anchors, and a popup inside a
+// 1080 x 1080 square, so nothing is cut off from portrait to 21:9.
+constexpr float kShortSide = 1080;
 
 const vec4 kWhite{1, 1, 1, 1};
 const vec4 kShade{0, 0, 0, 0.55f};
@@ -73,14 +83,42 @@ engine::UiButton* Button(const std::string& widget, Transform* parent, vec2 anch
   return engine::CreateUiButton(widget, parent, anchor, size, position, color, text, fontSize);
 }
 
+// An image showing a registered sprite (white tint: its own colours).
+engine::UiImage* Picture(const std::string& name, Transform* parent, vec2 anchor, vec2 size, vec2 position,
+                         const std::string& sprite, vec4 tint = kWhite) {
+  engine::UiImage* image = Image(name, parent, anchor, size, position, tint);
+  image->spriteId = engine::SpriteRegistry::Find(sprite);
+  return image;
+}
+
+// Back (Escape, a gamepad's B) on `shown` taps `button`.
+void OnBack(GameObject* shown, engine::UiButton* button) {
+  shown->AddComponent<engine::UiBackAction>()->button = button->gameObject();
+}
+
 // The coin counter: an icon and the balance.
 engine::UiLabel* CoinCounter(Transform* parent, const std::string& name, vec2 anchor, vec2 position, Transform** icon) {
   GameObject* box = engine::CreateUiElement(name, parent, anchor, {300, 90}, position);
   engine::AddUiImage(box, kShade, 45)->raycastTarget = false;
-  engine::UiImage* coin = Image(name + ".icon", box->transform(), {0, 0.5f}, {64, 64}, {50, 0}, kGold, 32);
+  engine::UiImage* coin = Picture(name + ".icon", box->transform(), {0, 0.5f}, {68, 68}, {50, 0}, "icon_coin");
+  if (coin->spriteId < 0) coin->color = kGold;
+  coin->cornerRadius = 34;
   if (icon) *icon = coin->transform();
   auto* label = Label(name + ".value", box->transform(), {0.5f, 0.5f}, {180, 80}, {30, 0}, "0", 52);
   label->align = engine::TextAlign::Right;
+  return label;
+}
+
+// A dark pill with an icon on its left and a number beside it (the race's counters).
+engine::UiLabel* Badge(const std::string& name, Transform* parent, vec2 size, const std::string& icon, GameObject** out) {
+  GameObject* box = engine::CreateUiElement(name, parent, kTopLeft, size, {0, 0});
+  engine::AddUiImage(box, vec4(0.05f, 0.08f, 0.16f, 0.8f), size.y * 0.5f)->raycastTarget = false;
+  Picture(name + ".icon", box->transform(), kLeft, {size.y * 0.7f, size.y * 0.7f}, {size.y * 0.55f, 0}, icon);
+  auto* label = Label(name + ".value", box->transform(), kLeft, {size.x - size.y, size.y}, {size.y + (size.x - size.y) * 0.5f - 8, 0},
+                      "0", size.y * 0.62f);
+  label->outlineColor = vec4(0, 0, 0, 0.6f);
+  box->SetActive(false);
+  *out = box;
   return label;
 }
 
@@ -89,7 +127,12 @@ class CanvasParts {
   explicit CanvasParts(const HatConfig* hats) : hats_(hats) {}
 
   LevelCanvas Build() {
+    IconPictures::Register();
+    if (hats_) HatPictures::RegisterTiles(*hats_);
     out_.root = engine::CreateUiCanvas("Canvas");
+    auto* canvas = out_.root->GetComponent<engine::Canvas>();
+    canvas->scaleMode = engine::Canvas::ScaleMode::ShorterSide;
+    canvas->referenceResolution = {kShortSide, kShortSide * 16 / 9};
     out_.emitter = out_.root->GetComponent<engine::EcsUiEmitter>();
     view_ = out_.root->AddComponent<CanvasView>();
     out_.canvasView = view_;
@@ -101,8 +144,9 @@ class CanvasParts {
     BuildEndScreens();
     BuildFinalStatsScreen();
     BuildTutorialScreen();
-    BuildSettingsPopup();
     BuildSmallPopups();
+    BuildPausePopup();  // under the settings popup, which its settings button opens
+    BuildSettingsPopup();
     BuildHatPopup();
     BuildTopBar();  // over the screens: the balance stays in sight
     BuildCoinMover();
@@ -115,37 +159,45 @@ class CanvasParts {
     auto* lobby = screen->AddComponent<LobbyScreen>();
     view_->startScreen = lobby;
     Transform* t = screen->transform();
-    Button("start.start", t, kBottom, {640, 200}, {0, -360}, kGreen, "TAP TO PLAY", 72);
+    // The runner stands in the middle: the progress strip keeps above it, the buttons below
+    // and beside it.
+    Button("start.start", t, kBottom, {600, 170}, {0, -150}, kGreen, "TAP TO PLAY", 72);
     // The hat button: its label, its icon and (child 2) the badge shown when a hat is affordable.
-    engine::UiButton* skins = Button("start.skins", t, {0, 1}, {200, 200}, {150, -380}, kBlue, "HATS", 44);
-    Image("start.skins.icon", skins->transform(), kTop, {90, 50}, {0, 40}, kGold, 12);
+    engine::UiButton* skins = Button("start.skins", t, kLeft, {190, 200}, {135, 80}, kBlue, "HATS", 40);
+    skins->transform()->GetChild(0)->gameObject()->GetComponent<engine::UiRect>()->Pin(kBottom, {190, 60}, {0, -38});
+    const std::string icon = hats_ && hats_->hats.size() > 2 ? hats_->hats[2].sprite : "";
+    engine::UiImage* picture = Picture("start.skins.icon", skins->transform(), kTop, {130, 130}, {0, 72}, icon);
+    if (picture->spriteId < 0) picture->color = kGold;
     Image("start.skins.badge", skins->transform(), kTopRight, {56, 56}, {-10, 10}, kRed, 28)->gameObject()->SetActive(false);
     lobby->skinButton = skins;
-    Button("settings", t, kTopLeft, {120, 120}, {90, 200}, kGrey, "SET", 36);
+    engine::UiButton* settings = Button("settings", t, kTopLeft, {120, 120}, {90, 80}, kGrey, "");
+    Picture("settings.icon", settings->transform(), kCentre, {84, 84}, {0, 0}, "icon_gear");
     // The hidden debug entry: an invisible tap area in the top-right corner.
     engine::UiButton* debug = Button("start.showAdDebug", t, kTopRight, {140, 140}, {-70, 70}, vec4(0), "");
     debug->gameObject()->GetComponent<engine::UiImage>()->color = vec4(1, 1, 1, 0);
     BuildLevelGroupPopup(t);
   }
 
-  // The level-group progress: nine cells between the current group's icon and the next one's.
+  // The level-group progress, a strip under the top row: the current group's picture and
+  // name, nine cells for its levels, then the next group's picture.
   void BuildLevelGroupPopup(Transform* parent) {
-    GameObject* popup = engine::CreateUiElement("LevelGroupPopup", parent, kTop, {980, 220}, {0, 380});
-    engine::AddUiImage(popup, kShade, 30)->raycastTarget = false;
+    GameObject* popup = engine::CreateUiElement("LevelGroupPopup", parent, kTop, {880, 180}, {0, 245});
+    engine::AddUiImage(popup, kShade, 36)->raycastTarget = false;
     out_.levelGroupPopup = popup;
     Transform* t = popup->transform();
-    out_.groupIconImage = Image("groupIcon", t, {0, 0.5f}, {110, 110}, {80, 0}, kBlue, 20);
-    out_.currentGroupLabel = Label("currentGroup", out_.groupIconImage->transform(), kCentre, {110, 110}, {0, 0}, "1", 56);
-    out_.nextGroupIconImage = Image("nextGroupIcon", t, {1, 0.5f}, {110, 110}, {-80, 0}, kGrey, 20);
-    out_.nextGroupLabel = Label("nextGroup", out_.nextGroupIconImage->transform(), kCentre, {110, 110}, {0, 0}, "2", 56);
-    GameObject* cells = engine::CreateUiElement("cells", t, kCentre, {630, 80});
+    out_.groupIconImage = Image("groupIcon", t, kLeft, {140, 140}, {90, 0}, kWhite, 24);
+    out_.currentGroupLabel = GroupNumber("currentGroup", out_.groupIconImage->transform());
+    out_.nextGroupIconImage = Image("nextGroupIcon", t, {1, 0.5f}, {140, 140}, {-90, 0}, vec4(1, 1, 1, 0.75f), 24);
+    out_.nextGroupLabel = GroupNumber("nextGroup", out_.nextGroupIconImage->transform());
+    auto* groupName = Label("groupName", t, kTop, {540, 60}, {0, 50}, "", 40);
+    GameObject* cells = engine::CreateUiElement("cells", t, kCentre, {558, 70}, {0, 30});
     out_.levelGroupCells = cells->transform();
     constexpr int kCells = 9;
     for (int i = 0; i < kCells; ++i) {
-      GameObject* cell = engine::CreateUiElement("cell" + std::to_string(i), cells->transform(), {0, 0.5f}, {56, 56},
-                                                 {35 + i * 70.0f, 0});
-      Image("reached", cell->transform(), kCentre, {56, 56}, {0, 0}, kGold, 28);
-      Image("ahead", cell->transform(), kCentre, {56, 56}, {0, 0}, vec4(1, 1, 1, 0.35f), 28)->gameObject()->SetActive(false);
+      GameObject* cell = engine::CreateUiElement("cell" + std::to_string(i), cells->transform(), {0, 0.5f}, {50, 50},
+                                                 {31 + i * 62.0f, 0});
+      Image("reached", cell->transform(), kCentre, {50, 50}, {0, 0}, kGold, 25);
+      Image("ahead", cell->transform(), kCentre, {50, 50}, {0, 0}, vec4(1, 1, 1, 0.3f), 25)->gameObject()->SetActive(false);
     }
     auto* view = popup->AddComponent<LevelGroupPopup>();
     view->cellsParent = out_.levelGroupCells;
@@ -153,7 +205,15 @@ class CanvasParts {
     view->nextGroupIconImage = out_.nextGroupIconImage;
     view->currentGroupLabel = out_.currentGroupLabel;
     view->nextGroupLabel = out_.nextGroupLabel;
+    view->groupNameLabel = groupName;
     view_->levelGroupPopup = view;
+  }
+
+  // A group's number on a round badge at the corner of its picture.
+  static engine::UiLabel* GroupNumber(const std::string& name, Transform* icon) {
+    engine::UiImage* badge = Image(name + ".badge", icon, {1, 1}, {60, 60}, {-8, -8}, kBlue, 30);
+    auto* label = Label(name, badge->transform(), kCentre, {60, 60}, {0, 0}, "1", 38);
+    return label;
   }
 
   void BuildLobbyScreen() {
@@ -167,10 +227,24 @@ class CanvasParts {
     lobby->state2->SetActive(false);
   }
 
+  // The race's heads-up display: pause, the level and its group on the top row, the
+  // counters that follow the player's runner and the stair ahead.
   void BuildGameScreen() {
     GameObject* screen = Screen("GameScreen", root_);
-    view_->gameScreen = screen->AddComponent<GameScreen>();
-    view_->goLabel = Label("GoLabel", root_, kCentre, {600, 300}, {0, -300}, "GO!", 160, kGold);
+    auto* game = screen->AddComponent<GameScreen>();
+    view_->gameScreen = game;
+    Transform* t = screen->transform();
+    engine::UiButton* pause = Button("game.pause", t, kTopLeft, {120, 120}, {90, 80}, kGrey, "");
+    for (float x : {-18.0f, 18.0f}) Image("bar", pause->transform(), kCentre, {22, 60}, {x, 0}, kWhite, 6);
+    game->pauseButton = pause->gameObject();
+    OnBack(screen, pause);
+    GameObject* level = engine::CreateUiElement("level", t, kTop, {360, 110}, {0, 80});
+    engine::AddUiImage(level, kShade, 40)->raycastTarget = false;
+    game->levelLabel = Label("text", level->transform(), kCentre, {340, 100}, {0, 0}, "LEVEL 1", 40);
+    game->stackLabel = Badge("stack", t, {170, 72}, "icon_block", &game->stackBadge);
+    game->needLabel = Badge("need", t, {170, 72}, "icon_stair", &game->needBadge);
+    view_->goLabel = Label("GoLabel", root_, kCentre, {600, 300}, {0, -250}, "GO!", 160, kGold);
+    view_->goLabel->outlineColor = vec4(0, 0, 0, 0.5f);
     // The race-start label hides itself a moment after the race shows it.
     view_->goLabel->gameObject()->AddComponent<Kestrum::Disabler>()->lifeTime = 1.2f;
     view_->goLabel->gameObject()->SetActive(false);
@@ -227,69 +301,100 @@ class CanvasParts {
     settings->vibroActive = Label("on", vibro->transform(), kCentre, {520, 150}, {0, 0}, "VIBRATION: ON", 52, kGreen)->gameObject();
     settings->vibroDisabled = Label("off", vibro->transform(), kCentre, {520, 150}, {0, 0}, "VIBRATION: OFF", 52)->gameObject();
     settings->vibroDisabled->SetActive(false);
-    Button("settings", t, kBottom, {320, 120}, {0, -100}, kBlue, "CLOSE", 52);  // the same name opens and closes it
+    // The same name opens and closes it.
+    OnBack(popup, Button("settings", t, kBottom, {320, 120}, {0, -100}, kBlue, "CLOSE", 52));
+  }
+
+  // The race's pause menu: resume, play the level again, settings, quit.
+  void BuildPausePopup() {
+    GameObject* panel = nullptr;
+    GameObject* popup = Popup("PausePopup", root_, {640, 800}, &panel);
+    view_->pausePopup = popup;
+    Transform* t = panel->transform();
+    Label("title", t, kTop, {600, 120}, {0, 90}, "PAUSED", 80);
+    OnBack(popup, Button("pause.resume", t, kTop, {460, 120}, {0, 250}, kGreen, "RESUME", 56));
+    Button("pause.restart", t, kTop, {460, 120}, {0, 390}, kBlue, "RESTART", 56);
+    Button("settings", t, kTop, {460, 120}, {0, 530}, kGrey, "SETTINGS", 56);
+    Button("pause.quit", t, kTop, {460, 120}, {0, 670}, kRed, "QUIT", 56);
   }
 
   void BuildSmallPopups() {
-    // In the top-left corner, clear of the race view and of the results column in the middle.
-    GameObject* counter = engine::CreateUiElement("PlayerCounterPopup", root_, kTopLeft, {420, 110}, {240, 80});
+    // In the top-left corner under the pause button, clear of the race view and of the
+    // results column in the middle.
+    GameObject* counter = engine::CreateUiElement("PlayerCounterPopup", root_, kTopLeft, {340, 90}, {200, 200});
     engine::AddUiImage(counter, kShade, 40)->raycastTarget = false;
     auto* popup = counter->AddComponent<PopupPlayerCounter>();
-    Label("title", counter->transform(), {0, 0.5f}, {300, 110}, {170, 0}, "PLAYERS", 48);
-    popup->label = Label("count", counter->transform(), {1, 0.5f}, {140, 110}, {-90, 0}, "1", 64, kGold);
+    Label("title", counter->transform(), {0, 0.5f}, {220, 90}, {130, 0}, "PLAYERS", 42);
+    popup->label = Label("count", counter->transform(), {1, 0.5f}, {120, 90}, {-70, 0}, "1", 56, kGold);
     counter->SetActive(false);
     view_->playerCounterPopup = popup;
 
-    GameObject* flood = engine::CreateUiElement("FloodPopup", root_, kTop, {820, 140}, {0, 740});
+    GameObject* flood = engine::CreateUiElement("FloodPopup", root_, kTop, {820, 140}, {0, 320});
     engine::AddUiImage(flood, engine::Rgb255(40, 120, 220, 220), 40)->raycastTarget = false;
     Label("text", flood->transform(), kCentre, {800, 130}, {0, 0}, "THE WATER IS RISING!", 56);
     flood->SetActive(false);
     view_->floodPopup = flood;
 
-    GameObject* drag = engine::CreateUiElement("DragToMovePopup", root_, kBottom, {820, 200}, {0, -420});
-    Label("text", drag->transform(), kCentre, {800, 160}, {0, 0}, "DRAG TO MOVE", 80);
+    GameObject* drag = engine::CreateUiElement("DragToMovePopup", root_, kBottom, {820, 200}, {0, -190});
+    auto* hint = Label("text", drag->transform(), kCentre, {800, 160}, {0, 0}, "DRAG TO MOVE", 80);
+    hint->outlineColor = vec4(0, 0, 0, 0.5f);
     drag->SetActive(false);
     view_->dragToMovePopup = drag;
   }
 
-  // The hat shop: a grid of cells in hat-id order and the two ways to unlock a hat.
+  // The hat shop, inside a 1000-unit square: the runner wearing the chosen hat on the left,
+  // a grid of cells in hat-id order on the right, the two ways to unlock a hat below.
   void BuildHatPopup() {
     GameObject* panel = nullptr;
-    GameObject* popup = Popup("HatPopup", root_, {960, 1400}, &panel);
+    GameObject* popup = Popup("HatPopup", root_, {1000, 1000}, &panel);
     out_.hatPopup = popup;
     Transform* t = panel->transform();
-    Label("title", t, kTop, {900, 120}, {0, 90}, "HATS", 80);
-    GameObject* cells = engine::CreateUiElement("cells", t, kTop, {840, 900}, {0, 630});
+    Label("title", t, kTop, {600, 110}, {0, 70}, "HATS", 80);
+    engine::UiButton* close = Button("hatPopup.close", t, kTopRight, {100, 100}, {-65, 65}, kRed, "X", 56);
+    OnBack(popup, close);
+
+    GameObject* preview = engine::CreateUiElement("preview", t, kTopLeft, {280, 560}, {175, 440});
+    engine::AddUiImage(preview, vec4(1, 1, 1, 0.07f), 30)->raycastTarget = false;
+    engine::UiImage* runner = Image("runner", preview->transform(), kTop, {270, 360}, {0, 230}, kWhite);
+    engine::UiLabel* hatName = Label("name", preview->transform(), kBottom, {270, 100}, {0, -70}, "", 34);
+
+    GameObject* cells = engine::CreateUiElement("cells", t, kTopLeft, {620, 740}, {640, 490});
     out_.hatCells = cells->transform();
     const int count = hats_ ? static_cast<int>(hats_->hats.size()) : 0;
     constexpr int kColumns = 3;
     for (int id = 0; id < count; ++id) {
-      const vec2 at{140 + (id % kColumns) * 280.0f, 110 + (id / kColumns) * 240.0f};
-      GameObject* cell = engine::CreateUiElement("cell" + std::to_string(id), cells->transform(), kTopLeft, {240, 210}, at);
-      engine::AddUiImage(cell, vec4(1, 1, 1, 0.08f), 30);
+      const vec2 at{100 + (id % kColumns) * 210.0f, 90 + (id / kColumns) * 185.0f};
+      GameObject* cell = engine::CreateUiElement("cell" + std::to_string(id), cells->transform(), kTopLeft, {195, 170}, at);
+      engine::AddUiImage(cell, vec4(1, 1, 1, 0.08f), 26);
       cell->AddComponent<engine::UiCell>()->widgetName = "hatPopup.cell";
-      // A closed hat shows no picture; the worn and the owned looks show the hat's.
+      const std::string sprite = hats_->hats[id].sprite;
+      // A closed hat shows its dark outline; the worn and the owned looks its picture.
       auto* skin = cell->AddComponent<SkinButton>();
-      skin->closedState = Image("closed", cell->transform(), kCentre, {220, 190}, {0, 0}, kGrey, 30)->gameObject();
-      engine::UiImage* active = Image("active", cell->transform(), kCentre, {220, 190}, {0, 0}, kGreen, 30);
-      skin->activeImage = Image("picture", active->transform(), kCentre, {120, 120}, {0, -10}, kGold, 20);
+      engine::UiImage* closed = Image("closed", cell->transform(), kCentre, {195, 170}, {0, 0}, kGrey, 26);
+      Picture("outline", closed->transform(), kCentre, {130, 130}, {0, -5}, sprite, vec4(0.2f, 0.22f, 0.3f, 0.85f));
+      Label("lock", closed->transform(), {1, 1}, {60, 50}, {-30, -25}, "?", 40, vec4(1, 1, 1, 0.8f));
+      skin->closedState = closed->gameObject();
+      engine::UiImage* active = Image("active", cell->transform(), kCentre, {195, 170}, {0, 0}, kGreen, 26);
+      skin->activeImage = Picture("picture", active->transform(), kCentre, {140, 140}, {0, -5}, sprite);
       skin->activeState = active->gameObject();
       skin->activeState->SetActive(false);
-      engine::UiImage* opened = Image("opened", cell->transform(), kCentre, {220, 190}, {0, 0}, kBlue, 30);
-      skin->openedImage = Image("picture", opened->transform(), kCentre, {120, 120}, {0, -10}, kGold, 20);
+      engine::UiImage* opened = Image("opened", cell->transform(), kCentre, {195, 170}, {0, 0}, kBlue, 26);
+      skin->openedImage = Picture("picture", opened->transform(), kCentre, {140, 140}, {0, -5}, sprite);
       skin->openedState = opened->gameObject();
       skin->openedState->SetActive(false);
-      if (hats_) Label("name", cell->transform(), kBottom, {230, 50}, {0, -30}, hats_->hats[id].name, 28);
     }
-    out_.hatCoinButton = Button("hatPopup.buyCoin", t, kBottom, {400, 150}, {-220, -230}, kGold, "500", 64);
-    out_.hatRvButton = Button("hatPopup.buyAdRv", t, kBottom, {400, 150}, {220, -230}, kGreen, "FREE", 64);
-    Button("hatPopup.close", t, kTopRight, {110, 110}, {-70, 70}, kRed, "X", 56);
+    out_.hatCoinButton = Button("hatPopup.buyCoin", t, kBottom, {380, 120}, {-200, -80}, kGold, "", 56);
+    Picture("coin", out_.hatCoinButton->transform(), kLeft, {70, 70}, {75, 0}, "icon_coin");
+    Label("price", out_.hatCoinButton->transform(), kCentre, {240, 110}, {40, 0}, "500", 60);
+    out_.hatRvButton = Button("hatPopup.buyAdRv", t, kBottom, {380, 120}, {200, -80}, kGreen, "FREE", 56);
     AddButtonStyle(out_.hatCoinButton);
     AddButtonStyle(out_.hatRvButton);
     auto* view = popup->AddComponent<HatPopup>();
     view->buttonsParent = out_.hatCells;
     view->coinButton = out_.hatCoinButton;
     view->rvButton = out_.hatRvButton;
+    view->previewImage = runner;
+    view->previewLabel = hatName;
     view_->hatPopup = view;
   }
 
@@ -302,7 +407,7 @@ class CanvasParts {
   }
 
   void BuildTopBar() {
-    GameObject* bar = engine::CreateUiElement("TopBar", root_, kTopRight, {340, 120}, {-190, 90});
+    GameObject* bar = engine::CreateUiElement("TopBar", root_, kTopRight, {300, 90}, {-175, 80});
     Transform* icon = nullptr;
     view_->coinLabels.push_back(CoinCounter(bar->transform(), "coins", kCentre, {0, 0}, &icon));
     coinTarget_ = icon;
@@ -316,7 +421,10 @@ class CanvasParts {
     GameObject* templates = engine::CreateUiElement("templates", layer->transform());
     templates->SetActive(false);
     GameObject* coin = engine::CreateUiElement("coin", templates->transform(), kTopLeft, {64, 64});
-    engine::AddUiImage(coin, kGold, 32)->raycastTarget = false;
+    engine::UiImage* look = engine::AddUiImage(coin, kWhite, 32);
+    look->raycastTarget = false;
+    look->spriteId = engine::SpriteRegistry::Find("icon_coin");
+    if (look->spriteId < 0) look->color = kGold;
     mover->parent = layer->transform();
     mover->prefabs.push_back(coin->transform());
     mover->targetPositions.push_back(coinTarget_);

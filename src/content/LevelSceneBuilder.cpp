@@ -7,7 +7,9 @@
 
 #include "content/CanvasBuilder.h"
 #include "content/ContentLooks.h"
+#include "content/GroupPictures.h"
 #include "content/HatLook.h"
+#include "content/HatPictures.h"
 #include "content/Layers.h"
 #include "content/LevelGeometry.h"
 #include "content/LevelNavMesh.h"
@@ -29,6 +31,7 @@
 #include "engine/render/WaterSurface.h"
 #include "engine/scene/GameObject.h"
 #include "frame/CanvasView.h"
+#include "hats/HatPopup.h"
 #include "frame/Config.h"
 #include "frame/EcsStartup.h"
 #include "frame/LevelStartup.h"
@@ -153,7 +156,11 @@ class LevelBuilder {
     BuildPodium();
     BuildMarkers();
     BuildNavMesh();
+    if (assets_.levelGroups) GroupPictures::Register(*assets_.levelGroups);
     canvas_ = BuildLevelCanvas(assets_.hats);
+    if (canvas_.canvasView->hatPopup && player_->meshRenderer && player_->hatsParent)
+      canvas_.canvasView->hatPopup->previewSprite =
+          HatPictures::PreviewMaker(player_->meshRenderer->gameObject(), player_->hatsParent->gameObject());
     BuildSceneData();
     return built_;
   }

@@ -21,8 +21,16 @@ class LobbyScreen : public engine::Component {
   engine::UiButton* skinButton = nullptr;
 };
 
-// The screen shown during the race.
-class GameScreen : public engine::Component {};
+// The screen shown during the race, with its heads-up display (UI_RaceHudSystem fills it).
+class GameScreen : public engine::Component {
+ public:
+  engine::UiLabel* levelLabel = nullptr;        // the level's number and its group's name
+  engine::GameObject* pauseButton = nullptr;    // "game.pause"
+  engine::GameObject* stackBadge = nullptr;     // beside the player's runner
+  engine::UiLabel* stackLabel = nullptr;        // the player's block count
+  engine::GameObject* needBadge = nullptr;      // at the stair or ledge ahead
+  engine::UiLabel* needLabel = nullptr;         // the blocks it still needs
+};
 
 // The simulated lobby screen with two alternative contents.
 class WaitOtherPlayerScreen : public engine::Component {
@@ -82,6 +90,7 @@ class CanvasView : public engine::Component {
   HatPopup* hatPopup = nullptr;
   LevelGroupPopup* levelGroupPopup = nullptr;
   engine::UiLabel* goLabel = nullptr;
+  engine::GameObject* pausePopup = nullptr;  // the race's pause menu (UI_PauseMenuSystem)
   std::vector<engine::UiLabel*> coinLabels;  // every label showing the coin balance
 
   // Shows `v` in decimal (a minus sign when negative, no grouping) on every coin label.

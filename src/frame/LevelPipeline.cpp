@@ -50,7 +50,9 @@
 #include "screens/Tutorial2System.h"
 #include "screens/UI_DragToMoveSystem.h"
 #include "screens/UI_EventRouterSystem.h"
+#include "screens/UI_PauseMenuSystem.h"
 #include "screens/UI_PlayerCounterSystem.h"
+#include "screens/UI_RaceHudSystem.h"
 #include "screens/UI_SettingsPopupSystem.h"
 #include "wallet/CoinCollectSystem.h"
 #include "wallet/CoinMoveInitSystem.h"
@@ -125,7 +127,10 @@ constexpr PipelineRow kUpdateRows[] = {
     SystemRow<Systems::UI_FinalStatsScreenSystem>("UI_FinalStatsScreenSystem", Area::Match),        // 30
     SystemRow<Systems::UI_EventRouterSystem>("UI_EventRouterSystem", Area::Screens),                // 31
     SystemRow<Systems::UI_PlayerCounterSystem>("UI_PlayerCounterSystem", Area::Screens),            // 32
+    SystemRow<Systems::UI_RaceHudSystem>("UI_RaceHudSystem", Area::Screens),                        //  -
     SystemRow<Systems::UI_HatScreenSystem>("UI_HatScreenSystem", Area::Hats),                       // 33
+    // Before the settings popup, which the pause menu's settings button opens.
+    SystemRow<Systems::UI_PauseMenuSystem>("UI_PauseMenuSystem", Area::Screens),                    //  -
     SystemRow<Systems::UI_SettingsPopupSystem>("UI_SettingsPopupSystem", Area::Screens),            // 34
     SystemRow<Systems::UI_LevelGroupPopupSystem>("UI_LevelGroupPopupSystem", Area::Levels),         // 35
     SystemRow<Systems::UI_SkinButtonSystem>("UI_SkinButtonSystem", Area::Hats),                     // 36

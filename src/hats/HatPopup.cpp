@@ -2,6 +2,8 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiLabel.h"
 #include "hats/SkinButton.h"
 
 namespace Client {
@@ -13,8 +15,15 @@ SkinButton* HatPopup::GetButton(int i) const {
   return buttonsParent->GetChild(i)->gameObject()->GetComponent<SkinButton>();
 }
 
+void HatPopup::ShowPreview(int id, const std::string& name) const {
+  if (previewImage && previewSprite) previewImage->spriteId = previewSprite(id);
+  if (previewLabel) previewLabel->SetText(name);
+}
+
 void HatPopup::OnCloned(const engine::CloneMap& map) {
   buttonsParent = map.Remap(buttonsParent);
+  previewImage = map.Remap(previewImage);
+  previewLabel = map.Remap(previewLabel);
   coinButton = map.Remap(coinButton);
   rvButton = map.Remap(rvButton);
 }

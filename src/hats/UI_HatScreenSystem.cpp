@@ -162,6 +162,9 @@ void UI_HatScreenSystem::RefreshCells() {
                                                                 : cell->closedState;
     if (look) look->SetActive(true);
   }
+  const int current = _skinService->currentHatId;
+  const bool wearing = current >= 0 && current < static_cast<int>(config->hats.size()) && _skinService->IsHatOpen(current);
+  popup->ShowPreview(wearing ? current : -1, wearing ? config->hats[static_cast<size_t>(current)].name : "NO HAT");
 }
 
 void UI_HatScreenSystem::Close(engine::ecs::Entity e, UIHatScreen& screen) {

@@ -21,6 +21,8 @@ void LevelGroupPopup::OnCloned(const engine::CloneMap& map) {
   nextGroupIconImage = map.Remap(nextGroupIconImage);
   currentGroupLabel = map.Remap(currentGroupLabel);
   nextGroupLabel = map.Remap(nextGroupLabel);
+  groupNameLabel = map.Remap(groupNameLabel);
+  nextGroupNameLabel = map.Remap(nextGroupNameLabel);
 }
 
 }  // namespace Client

@@ -19,6 +19,9 @@ class LevelGroupPopup : public engine::Cloneable<LevelGroupPopup> {
   engine::UiImage* nextGroupIconImage = nullptr;
   engine::UiLabel* currentGroupLabel = nullptr;
   engine::UiLabel* nextGroupLabel = nullptr;
+  // The groups' names (optional).
+  engine::UiLabel* groupNameLabel = nullptr;
+  engine::UiLabel* nextGroupNameLabel = nullptr;
 
   int GetCellsCount() const;
   // Cell `i` shows its reached look when `v`, else its look for a level ahead.

@@ -1,5 +1,6 @@
 #include "levels/UI_LevelGroupPopupSystem.h"
 
+#include <cctype>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -21,6 +22,14 @@ void ShowSprite(engine::UiImage* image, const std::string& spriteName) {
 
 void ShowNumber(engine::UiLabel* label, int n) {
   if (label) label->SetText(std::to_string(n));
+}
+
+// Group names are shown in capitals, as every title of the interface.
+void ShowName(engine::UiLabel* label, const std::string& name) {
+  if (!label) return;
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  label->SetText(upper);
 }
 
 }  // namespace
@@ -54,6 +63,8 @@ void UI_LevelGroupPopupSystem::Fill() const {
   ShowSprite(popup->nextGroupIconImage, next.sprite);
   ShowNumber(popup->currentGroupLabel, level / kLevelsPerGroupNumber + 1);
   ShowNumber(popup->nextGroupLabel, level / kLevelsPerGroupNumber + 2);
+  ShowName(popup->groupNameLabel, _levelGroupConfig->groups[static_cast<size_t>(group)].name);
+  ShowName(popup->nextGroupNameLabel, next.name);
 
   const int count = popup->GetCellsCount();
   if (count == 0) return;

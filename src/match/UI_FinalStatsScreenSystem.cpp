@@ -73,6 +73,8 @@ void UI_FinalStatsScreenSystem::Open(FinalStatsScreen& screen, View::FinalStatsS
   if (_canvasView) {
     _canvasView->DisablePopups();
     _canvasView->DisableAllScreens();
+    // The race's runner count means nothing on the results screen.
+    if (_canvasView->playerCounterPopup) Visibility::SetShown(_canvasView->playerCounterPopup, false);
   }
   const int place = (_leaderboardService ? _leaderboardService->playerPlaceId : 0) + 1;
   screen.rewardAdMultiplier = kRewardAdMultiplier;

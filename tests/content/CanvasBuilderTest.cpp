@@ -36,7 +36,10 @@ TEST_F(ContentCanvasTest, EveryWidgetTheSystemsListenToExistsOnce) {
   for (const char* name : {"start.start", "start.skins", "start.showAdDebug", "settings.vibro", "final.coin", "final.rv",
                            "hatPopup.buyCoin", "hatPopup.buyAdRv", "hatPopup.close"})
     EXPECT_EQ(buttons[name], 1) << "one button named \"" << name << "\"";
-  EXPECT_EQ(buttons["settings"], 2) << "\"settings\" opens the popup from the start screen and closes it from inside";
+  EXPECT_EQ(buttons["settings"], 3)
+      << "\"settings\" opens the popup from the start screen and the pause menu, and closes it from inside";
+  for (const char* name : {"game.pause", "pause.resume", "pause.restart", "pause.quit"})
+    EXPECT_EQ(buttons[name], 1) << "one button named \"" << name << "\"";
   int cells = 0;
   for (auto* c : canvas_.root->GetComponentsInChildren<engine::UiCell>(true)) cells += c->widgetName == "hatPopup.cell";
   EXPECT_EQ(cells, 10) << "one shop cell per hat";

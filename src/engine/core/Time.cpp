@@ -6,8 +6,9 @@ namespace engine {
 
 void Time::BeginFrame(float dt) {
   dt = std::clamp(dt, 0.0f, maximumDeltaTime);
-  deltaTime = dt;
   unscaledDeltaTime = dt;
+  dt *= std::max(timeScale, 0.0f);
+  deltaTime = dt;
   // An exponential average reacts within a few frames and never jumps on one spike.
   smoothDeltaTime = frameCount == 0 ? dt : smoothDeltaTime + (dt - smoothDeltaTime) * 0.2f;
   time += dt;
@@ -20,6 +21,7 @@ void Time::Reset() {
   smoothDeltaTime = 0;
   unscaledDeltaTime = 0;
   fixedDeltaTime = 0.02f;
+  timeScale = 1;
   frameCount = 0;
   inFixedStep = false;
 }

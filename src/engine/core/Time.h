@@ -11,6 +11,9 @@ struct Time {
   static inline float unscaledDeltaTime = 0;  // the frame step before the fixed-step override
   static inline float fixedDeltaTime = 0.02f;
   static inline float maximumDeltaTime = 0.3333333f;  // a stalled frame advances at most this
+  // How fast game time runs: 0 stops it (a paused game), 1 is real time. The unscaled step
+  // keeps the real time for what runs during a pause (menus).
+  static inline float timeScale = 1;
   static inline std::int64_t frameCount = 0;
   static inline bool inFixedStep = false;   // true while fixed-step callbacks run
 

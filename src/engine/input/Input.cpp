@@ -206,6 +206,12 @@ void Input::HandleEvent(const SDL_Event& event) {
     case SDL_CONTROLLERDEVICEREMOVED:
       CloseController(event.cdevice.which);
       break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      // A gamepad's B is the Back key, as Escape is on a keyboard.
+      if (event.cbutton.button == SDL_CONTROLLER_BUTTON_B && S().controller && event.cbutton.which == S().controllerId)
+        QueueKey(event.type == SDL_CONTROLLERBUTTONDOWN ? RawEvent::Type::KeyDown : RawEvent::Type::KeyUp, Key::Escape);
+      break;
     case SDL_CONTROLLERAXISMOTION: {
       State& s = S();
       if (!s.controller || event.caxis.which != s.controllerId) break;

@@ -36,7 +36,8 @@ class Input {
   using PointerHandler = std::function<bool(const PointerEvent&)>;
 
   // Feeding -----------------------------------------------------------------------------
-  // Queues what SDL reports: keys, mouse, game controllers (opened on connection), focus loss.
+  // Queues what SDL reports: keys, mouse, game controllers (opened on connection; their B
+  // button reports as Escape), focus loss.
   static void HandleEvent(const SDL_Event& event);
   static void FeedKeyDown(Key key);
   static void FeedKeyUp(Key key);

@@ -18,6 +18,7 @@ float Canvas::scaleFactor() const {
   const glm::vec2 reference = glm::max(referenceResolution, glm::vec2(1));
   const glm::vec2 ratio = screen / reference;
   if (scaleMode == ScaleMode::Expand) return std::min(ratio.x, ratio.y);
+  if (scaleMode == ScaleMode::ShorterSide) return std::min(screen.x, screen.y) / std::min(reference.x, reference.y);
   // Blending in log space keeps the result symmetric: half way between doubling the width
   // and halving the height is a scale of 1, not 1.25.
   const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);

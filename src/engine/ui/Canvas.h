@@ -11,11 +11,14 @@ namespace engine {
 // The canvas is authored for `referenceResolution` and scaled to the screen: with
 // MatchWidthOrHeight the scale follows the width (match 0), the height (match 1) or a
 // geometric blend of both, so one layout serves portrait and landscape windows; with Expand
-// the whole reference area always fits (the canvas grows along the longer side). Canvas units
+// the whole reference area always fits (the canvas grows along the longer side); with
+// ShorterSide the window's shorter side always spans the reference's shorter side, so a
+// square of that many units fits in any window, portrait or landscape, and the canvas grows
+// along the longer side. Canvas units
 // have the origin at the top-left corner and y down, like the screen.
 class Canvas : public Cloneable<Canvas> {
  public:
-  enum class ScaleMode { MatchWidthOrHeight, Expand };
+  enum class ScaleMode { MatchWidthOrHeight, Expand, ShorterSide };
 
   glm::vec2 referenceResolution{1080, 1920};
   ScaleMode scaleMode = ScaleMode::MatchWidthOrHeight;

@@ -8,9 +8,11 @@
 #include "engine/scene/Loop.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiBackAction.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiGraphic.h"
 #include "engine/ui/UiLayout.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiTapHandler.h"
 
 namespace engine {
@@ -125,6 +127,15 @@ void DeliverTap(GameObject* target, const UiTap& tap) {
     if (UiTapHandler* handler = h.get(); handler && handler->isActiveAndEnabled()) handler->OnTap(tap);
 }
 
+// The shown back actions of `go`'s subtree in draw order (parents before children).
+void CollectBackActions(GameObject* go, std::vector<UiBackAction*>& out) {
+  if (!go->activeSelf()) return;
+  ForEachLive<UiBackAction>(go, [&](UiBackAction* b) {
+    if (b->enabled() && b->button) out.push_back(b);
+  });
+  for (Transform* child : go->transform()->children()) CollectBackActions(child->gameObject(), out);
+}
+
 void AppendCircle(DrawList2D& out, glm::vec2 center, float radius, glm::vec4 color) {
   DrawItem2D item;
   item.kind = DrawItem2D::Kind::Rect;
@@ -151,7 +162,10 @@ void UiSystem::Install() {
   if (s.installed) return;
   s.installed = true;
   // First thing of the frame: the UI and the joystick see the pointer before any behaviour runs.
-  Loop::AddHook(LoopPhase::Input, [] { Input::BeginFrame(); }, -1000);
+  Loop::AddHook(LoopPhase::Input, [] {
+    Input::BeginFrame();
+    if (Input::GetKeyDown(Key::Escape)) HandleBack();
+  }, -1000);
   // After everything that moves or changes the UI this frame, before the renderer draws.
   Loop::AddHook(LoopPhase::AfterLateUpdate, [] { BuildDrawList(S().frameList); }, 1000);
 }
@@ -226,6 +240,20 @@ bool UiSystem::HandlePointer(const PointerEvent& event) {
         DeliverTap(target, UiTap{event.position, event.button});
       return false;
     }
+  }
+  return false;
+}
+
+bool UiSystem::HandleBack() {
+  std::vector<UiBackAction*> shown;
+  for (Canvas* canvas : Canvases()) CollectBackActions(canvas->gameObject(), shown);
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    GameObject* button = (*it)->button;
+    if (!button->activeInHierarchy() || !HasTapHandler(button)) continue;
+    UiTap tap;
+    if (const auto* rect = button->GetComponent<UiRect>()) tap.position = rect->screenRect().center();
+    DeliverTap(button, tap);
+    return true;
   }
   return false;
 }

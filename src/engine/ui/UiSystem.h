@@ -41,6 +41,9 @@ class UiSystem {
   static GameObject* TapTargetAt(glm::vec2 screenPoint);
   // One pointer event, in frame order; returns true when a press landed on a raycast target.
   static bool HandlePointer(const PointerEvent& event);
+  // The Back key: taps the button of the topmost shown UiBackAction; false when none is shown.
+  // The input phase calls it when Escape (or a gamepad's B) went down this frame.
+  static bool HandleBack();
   // True while a press that started on `object` is held over it.
   static bool IsPressed(const GameObject* object);
   // Forgets the current press (test fixtures).
