@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/ScreenDriver.h"
 #include <charconv>
 #include <cstdlib>
 
@@ -39,6 +40,8 @@ const char* UsageText() {
          "             [--bot expert|idle] [--report FILE] [--no-water]\n"
          "  floodtower --data-dir DIR            use DIR for the save file and logs\n"
          "  floodtower --screenshot F.png [--frames N] [--autoplay] [--seed S]\n"
+         "  floodtower --screenshot F.png --screen NAME   a picture of one screen: start, hats,\n"
+         "                                       settings, lobby, race, stair, pause, podium, win, loss\n"
          "  floodtower --size WxH                window size (default 1280x720)\n"
          "  floodtower --font FILE.ttf           draw text with this font\n"
          "  floodtower --verbose                 the log on the terminal too\n"
@@ -142,6 +145,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         error = "--size needs WIDTHxHEIGHT, at least 320x240, got \"" + v + "\"";
         return std::nullopt;
       }
+    } else if (a == "--screen") {
+      if (!value(cl.screen)) return std::nullopt;
+      if (!ScreenDriver::IsKnown(cl.screen)) {
+        std::string names;
+        for (const auto& n : ScreenDriver::Names()) names += (names.empty() ? "" : ", ") + n;
+        error = "--screen needs one of " + names + ", got \"" + cl.screen + "\"";
+        return std::nullopt;
+      }
     } else if (a == "--verbose") {
       cl.verbose = true;
     } else if (a == "--dev") {
@@ -158,6 +169,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
   }
   if (cl.mode == CommandLine::Mode::Play && headless) cl.mode = CommandLine::Mode::Headless;
+  if (!cl.screen.empty() && cl.mode != CommandLine::Mode::Screenshot) {
+    error = "--screen goes with --screenshot F.png";
+    return std::nullopt;
+  }
   // The bot also plays in a screenshot run, so a picture can show a race in progress.
   if (cl.autoplay && cl.mode != CommandLine::Mode::Headless && cl.mode != CommandLine::Mode::Screenshot) {
     error = "--autoplay runs only with --headless or --screenshot";

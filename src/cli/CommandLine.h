@@ -25,6 +25,7 @@ struct CommandLine {
   std::string reportPath;          // --report FILE: one JSON line per match is appended (autoplay)
   bool noWater = false;            // --no-water: the water stays at its start height
   std::string bot = "expert";      // --bot NAME: the autoplay bot (see AutoplayBot::kBotNames)
+  std::string screen;              // --screen NAME: a screenshot of that screen (ScreenDriver)
   std::vector<std::string> rest;   // arguments of "save show" / "levels check"
 };
 

@@ -1,5 +1,6 @@
 #include "cli/RunGame.h"
 
+#include <algorithm>
 #include <stdlib.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "cli/ScreenDriver.h"
 #include "content/GameScenes.h"
 #include "frame/DevShortcuts.h"
 #include "frame/GameSaves.h"
@@ -29,6 +31,7 @@ namespace Client {
 namespace {
 
 constexpr unsigned long long kScreenshotSeed = 1;
+constexpr int kScreenFrameLimit = 60 * 60 * 4;  // four minutes of game time
 
 void OpenLogFile() {
   const std::string dir = engine::DataDirectory::Path();
@@ -122,6 +125,14 @@ int RunGame(const CommandLine& cl) {
   if (GameSaves* saves = Kestrum::Service<GameSaves>::Get(false); cl.level && saves && saves->levelState)
     saves->levelState->currentLevel = *cl.level;
   if (GameSession* session = Kestrum::Service<GameSession>::Get(false)) session->waterStill = cl.noWater;
+  std::unique_ptr<ScreenDriver> driver;
+  if (!cl.screen.empty()) {
+    driver = std::make_unique<ScreenDriver>(cl.screen);
+    autoplay = autoplay || driver->NeedsAutoplay();
+    // The driver ends the run on its screen; the frame limit only guards against a screen
+    // that never comes.
+    options.maxFrames = std::max(options.maxFrames, kScreenFrameLimit);
+  }
   std::unique_ptr<AutoplayBot> bot;
   if (autoplay) {
     const std::string reportPath = cl.reportPath;
@@ -135,8 +146,11 @@ int RunGame(const CommandLine& cl) {
             std::fprintf(stderr, "floodtower: %s\n", error.c_str());
         },
         seed, AutoplayBot::KindOf(cl.bot));
-    app.afterFrame = [&bot] { bot->AfterFrame(); };
   }
+  app.afterFrame = [&bot, &driver] {
+    if (bot) bot->AfterFrame();
+    if (driver) driver->AfterFrame();
+  };
   const int code = app.Run(options);
   if (bot) bot->Finish();
   engine::Log::Info("Game| stopped after {} s in scene \"{}\"", engine::Time::time,

@@ -43,6 +43,9 @@ TEST(CliCommandLineTest, WindowSizeVerboseAndDevShortcuts) {
   EXPECT_TRUE(cl->verbose);
   EXPECT_TRUE(cl->dev);
   EXPECT_FALSE(cl->seed) << "no seed given: the run picks its own fixed one";
+  cl = ParseCommandLine({"--screenshot", "a.png", "--screen", "pause"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->screen, "pause");
 
   cl = ParseCommandLine({}, error);
   ASSERT_TRUE(cl) << error;
@@ -68,6 +71,8 @@ TEST(CliCommandLineTest, BadInputIsRefusedWithAReason) {
       {{"--size", "1280"}, "--size needs WIDTHxHEIGHT"},
       {{"--size", "100x100"}, "--size needs"},
       {{"--size", "1280x720x2"}, "--size needs"},
+      {{"--screenshot", "a.png", "--screen", "credits"}, "--screen needs one of start, hats"},
+      {{"--screen", "hats"}, "--screen goes with --screenshot"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -17,9 +17,9 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The game binary sits in the build folder, where the tests run.
-int RunGame(const std::string& args) {
-  const std::string command = "./floodtower " + args + " > /dev/null 2>&1";
+// The game binary sits in the build folder, where the tests run. Its output goes to `log`.
+int RunGame(const std::string& args, const fs::path& log) {
+  const std::string command = "./floodtower " + args + " > " + log.string() + " 2>&1";
   return std::system(command.c_str());
 }
 
@@ -32,8 +32,11 @@ TEST(CliScreenshotRunTest, TheSameCommandDrawsTheSamePicture) {
   // A race in progress: the bot plays, opponents move, blocks respawn; none of it may draw
   // from the clock.
   const std::string options = " --frames 40 --autoplay --size 320x240";
-  ASSERT_EQ(RunGame("--screenshot " + (dir / "a.png").string() + options), 0);
-  ASSERT_EQ(RunGame("--screenshot " + (dir / "b.png").string() + options), 0);
+  for (const char* name : {"a", "b"}) {
+    const fs::path log = dir / (std::string(name) + ".log");
+    ASSERT_EQ(RunGame("--screenshot " + (dir / (std::string(name) + ".png")).string() + options, log), 0)
+        << "run " << name << " printed:\n" << ReadAll(log);
+  }
   const std::string a = ReadAll(dir / "a.png"), b = ReadAll(dir / "b.png");
   ASSERT_GT(a.size(), 1000u) << "a picture was written";
   EXPECT_TRUE(a == b) << "two runs of one command give the same file";
