@@ -363,22 +363,22 @@ class CanvasParts {
     const int count = hats_ ? static_cast<int>(hats_->hats.size()) : 0;
     constexpr int kColumns = 3;
     for (int id = 0; id < count; ++id) {
-      const vec2 at{100 + (id % kColumns) * 210.0f, 90 + (id / kColumns) * 185.0f};
-      GameObject* cell = engine::CreateUiElement("cell" + std::to_string(id), cells->transform(), kTopLeft, {195, 170}, at);
+      const vec2 at{100 + (id % kColumns) * 210.0f, 85 + (id / kColumns) * 175.0f};
+      GameObject* cell = engine::CreateUiElement("cell" + std::to_string(id), cells->transform(), kTopLeft, {195, 160}, at);
       engine::AddUiImage(cell, vec4(1, 1, 1, 0.08f), 26);
       cell->AddComponent<engine::UiCell>()->widgetName = "hatPopup.cell";
       const std::string sprite = hats_->hats[id].sprite;
       // A closed hat shows its dark outline; the worn and the owned looks its picture.
       auto* skin = cell->AddComponent<SkinButton>();
-      engine::UiImage* closed = Image("closed", cell->transform(), kCentre, {195, 170}, {0, 0}, kGrey, 26);
-      Picture("outline", closed->transform(), kCentre, {130, 130}, {0, -5}, sprite, vec4(0.2f, 0.22f, 0.3f, 0.85f));
+      engine::UiImage* closed = Image("closed", cell->transform(), kCentre, {195, 160}, {0, 0}, kGrey, 26);
+      Picture("outline", closed->transform(), kCentre, {130, 130}, {0, -5}, sprite, vec4(0.12f, 0.13f, 0.2f, 0.9f));
       Label("lock", closed->transform(), {1, 1}, {60, 50}, {-30, -25}, "?", 40, vec4(1, 1, 1, 0.8f));
       skin->closedState = closed->gameObject();
-      engine::UiImage* active = Image("active", cell->transform(), kCentre, {195, 170}, {0, 0}, kGreen, 26);
+      engine::UiImage* active = Image("active", cell->transform(), kCentre, {195, 160}, {0, 0}, kGreen, 26);
       skin->activeImage = Picture("picture", active->transform(), kCentre, {140, 140}, {0, -5}, sprite);
       skin->activeState = active->gameObject();
       skin->activeState->SetActive(false);
-      engine::UiImage* opened = Image("opened", cell->transform(), kCentre, {195, 170}, {0, 0}, kBlue, 26);
+      engine::UiImage* opened = Image("opened", cell->transform(), kCentre, {195, 160}, {0, 0}, kBlue, 26);
       skin->openedImage = Picture("picture", opened->transform(), kCentre, {140, 140}, {0, -5}, sprite);
       skin->openedState = opened->gameObject();
       skin->openedState->SetActive(false);
