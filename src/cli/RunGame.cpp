@@ -145,7 +145,7 @@ int RunGame(const CommandLine& cl) {
           if (!reportPath.empty() && !AppendLine(reportPath, ToJsonLine(match.report), error))
             std::fprintf(stderr, "floodtower: %s\n", error.c_str());
         },
-        seed, AutoplayBot::KindOf(cl.bot));
+        seed, AutoplayBot::KindOf(driver && driver->WantsIdleRunner() ? "idle" : cl.bot));
   }
   app.afterFrame = [&bot, &driver] {
     if (bot) bot->AfterFrame();

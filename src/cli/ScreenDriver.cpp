@@ -52,7 +52,8 @@ bool ScreenDriver::IsKnown(const std::string& name) {
 ScreenDriver::ScreenDriver(std::string screen) : screen_(std::move(screen)) {}
 
 bool ScreenDriver::NeedsAutoplay() const {
-  return screen_ == "race" || screen_ == "stair" || screen_ == "pause" || screen_ == "podium" || screen_ == "win";
+  return screen_ == "race" || screen_ == "stair" || screen_ == "pause" || screen_ == "podium" || screen_ == "win" ||
+         screen_ == "loss";
 }
 
 bool ScreenDriver::TapWidget(const std::string& widget) const {
@@ -108,7 +109,6 @@ void ScreenDriver::AfterFrame() {
   } else if (screen_ == "podium") {
     done = gameOver_.frames >= 100;
   } else if (screen_ == "win" || screen_ == "loss") {
-    if (screen_ == "loss") tapOnce("start.start");
     done = results_.frames >= 3;
   }
   if (done) engine::Application::Quit();

@@ -16,6 +16,8 @@ class ScreenDriver {
   explicit ScreenDriver(std::string screen);
   // Whether the bot must play the race to reach the screen.
   bool NeedsAutoplay() const;
+  // Whether the player's runner must stand still (the loss: the opponents take the crown).
+  bool WantsIdleRunner() const { return screen_ == "loss"; }
   // Call after every frame; asks the application to quit once the screen is on display.
   void AfterFrame();
 
