@@ -54,7 +54,9 @@
 #include "screens/Tutorial2System.h"
 #include "screens/UI_DragToMoveSystem.h"
 #include "screens/UI_EventRouterSystem.h"
+#include "screens/UI_PauseMenuSystem.h"
 #include "screens/UI_PlayerCounterSystem.h"
+#include "screens/UI_RaceHudSystem.h"
 #include "screens/UI_SettingsPopupSystem.h"
 #include "wallet/CoinCollectSystem.h"
 #include "wallet/CoinMoveInitSystem.h"
@@ -139,7 +141,9 @@ const std::vector<Expected>& ExpectedUpdateRows() {
     Sys<Client::Systems::UI_FinalStatsScreenSystem>("UI_FinalStatsScreenSystem", Area::Match),  // 30
     Sys<Client::Systems::UI_EventRouterSystem>("UI_EventRouterSystem", Area::Screens),  // 31
     Sys<Client::Systems::UI_PlayerCounterSystem>("UI_PlayerCounterSystem", Area::Screens),  // 32
+    Sys<Client::Systems::UI_RaceHudSystem>("UI_RaceHudSystem", Area::Screens),
     Sys<Client::Systems::UI_HatScreenSystem>("UI_HatScreenSystem", Area::Hats),  // 33
+    Sys<Client::Systems::UI_PauseMenuSystem>("UI_PauseMenuSystem", Area::Screens),  // opens the settings popup
     Sys<Client::Systems::UI_SettingsPopupSystem>("UI_SettingsPopupSystem", Area::Screens),  // 34
     Sys<Client::Systems::UI_LevelGroupPopupSystem>("UI_LevelGroupPopupSystem", Area::Levels),  // 35
     Sys<Client::Systems::UI_SkinButtonSystem>("UI_SkinButtonSystem", Area::Hats),  // 36
