@@ -86,6 +86,35 @@ INSTANTIATE_TEST_SUITE_P(
         MeetingCase{"opponents_alone_lose_blocks_without_feedback", Aling, StackSide::Up, 1, 4, Who::NoPlayer, false, false, 1, 1, false}),
     [](const ::testing::TestParamInfo<MeetingCase>& info) { return std::string(info.param.name); });
 
+// A richer runner steps onto a low ledge right beside a poorer one. The ground check asks to
+// cut the block under the ledge, then the collision asks for the meeting's toll on the same
+// request; the collision writes last, so the meeting's toll is what the stack pays.
+class CollisionLedgeTest : public RunnerLevel {};
+
+TEST_F(CollisionLedgeTest, AMeetingOnALedgeIsChargedOverTheLedgeCut) {
+  sceneData->characterCollisionDelBlockType = CharacterCollisionDelBlockType::Aling;
+  sceneData->characterSideDelBlock = StackSide::Up;
+  AddStage(0, {0, 0}, {20, 20});
+  AddStage(0.31f, {10, 0}, {8, 8});
+  AddPlayer({-6, 0, 6});
+  Client::CharacterView* poor = AddRunner("Poor", {10, 0.31f, 0});
+  Client::CharacterView* rich = AddRunner("Rich", {4, 0, 0});
+  rich->rb->SetKinematic(true);  // only the rules move it here
+  Start();
+  const Entity a = SpawnOpponent(poor);
+  const Entity b = SpawnOpponent(rich);
+  Frames(1);
+  GiveBlocks(a, 1);
+  GiveBlocks(b, 5);
+  Frames(1);
+  ASSERT_EQ(CharacterOf(b).boxCount, 5);
+
+  Teleport(rich, 10.8f, 0);  // onto the ledge, the pick-up triggers overlapping
+  Frames(1);
+  EXPECT_EQ(CharacterOf(b).boxCount, 1) << "the meeting aligns the richer stack with the poorer (5 - 4), not the ledge's cut of 1";
+  EXPECT_EQ(CharacterOf(a).boxCount, 1);
+}
+
 struct CrownCase {
   const char* name;
   float player, opponent;  // how far beside the crown each runner arrives in the same frame; < 0: stays away

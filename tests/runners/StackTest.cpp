@@ -233,6 +233,24 @@ TEST_F(StackTest, ARemovalAndAPickUpInOneFrameRemoveFirstThenFillTheShortenedSta
   EXPECT_NEAR(Feet(player).y, 0.6f, 1e-4f) << "the body stands on two blocks";
 }
 
+// A ledge cuts from below while the runner picks a block up: the cut takes the blocks the
+// runner stood on, never the block it has just picked up.
+TEST_F(StackTest, ACutFromBelowAndAPickUpInOneFrameCutTheOldBlocksAndKeepTheNewOne) {
+  const Entity p = PlayerEntity();
+  GiveBlocks(p, 3);
+  engine::Transform* top = player->boxParent->GetChild(0);
+  GameObject* fresh = AddBlock(stage, {0, 0, 4});
+  CharacterDelBoxCmd& cut = world.Get<CharacterDelBoxCmd>(p);
+  cut.side = Client::StackSide::Down;
+  cut.amount = 2;
+  world.Get<CharacterAddBoxCmd>(p).transforms = {fresh->transform()};
+  Frames(1);
+  EXPECT_EQ(CharacterOf(p).boxCount, 2) << "3 - 2 + 1 blocks";
+  EXPECT_EQ(fresh->transform()->parent(), player->boxParent) << "the block picked up in this frame is not cut";
+  EXPECT_EQ(top->GetSiblingIndex(), 0) << "the top block stays at the top";
+  EXPECT_EQ(Count<BlockFall>(), 2) << "the two old bottom blocks fall";
+}
+
 TEST_F(StackTest, AStackedBlockWithoutTheFoundTagIsReportedAndStillRemoved) {
   const Entity p = PlayerEntity();
   GiveBlocks(p, 1);

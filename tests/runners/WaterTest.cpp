@@ -207,6 +207,24 @@ TEST_F(WaterTest, TheWaterRisesOnlyWhileTheRaceRuns) {
   EXPECT_NEAR(sceneData->waterView->Height(), -1, 1e-3f) << "the water stops when the race is over";
 }
 
+// The water rises before the check of the same frame reads it: a runner is out in the very
+// check that first finds the water above its ground, not one check later.
+TEST_F(WaterTest, TheCheckReadsTheWaterWhereItRoseInTheSameFrame) {
+  AddStage(0, {0, 0}, {30, 30});
+  AddStage(5, {40, 0});
+  AddPlayer({40, 5, 0});  // high and dry
+  const Entity low = SpawnOpponent(AddRunner("Low", {0, 0, 0}));
+  SetWater(-0.1f);
+  sceneData->waterView->rise.speed = 1;
+  Start();
+  world.Get<Client::GameState>(world.NewEntity()).SetState(Client::GameState::State::Run);
+  Frames(1, 0.34f);  // race time 0: the water at -0.1, and a check
+  ASSERT_FALSE(world.Has<DieFlag>(low)) << "dry at the race's start";
+  Frames(1, 0.34f);  // a third of a second later (the clock caps a frame there): the water rises
+  ASSERT_GT(sceneData->waterView->Height(), 0.2f) << "above the runner's ground now";
+  EXPECT_TRUE(world.Has<DieFlag>(low)) << "the check of the frame sees the water of the frame";
+}
+
 TEST_F(WaterTest, ADawdlingPlayerIsCaughtByTheRisingWater) {
   AddStage(0, {0, 0}, {30, 30});
   AddPlayer({0, 0, 0});
