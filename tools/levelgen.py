@@ -27,6 +27,7 @@ WALL_T = 0.3           # wall thickness
 RAIL_H = 30.0          # side rails keep runners on the floor, even on tall stacks
 RAIL_SEEN = 0.8        # the part of a rail that is drawn
 CLIMB_CLEAR = 0.6      # a climbing point's start keeps this far beside a stair's side
+CLIMBER_BLOCKS = 9     # the most blocks an opponent of a "bridges" level collects for a stair
 
 DEFAULTS = {
     "name": "Level",
@@ -36,7 +37,7 @@ DEFAULTS = {
     "width": [12, 14],         # stage width range (x)
     "depth": [14, 18],         # stage depth range (z), before the stair room is added
     "ledge": [3, 5],           # ledge height range, in blocks
-    "bridgeLength": [8, 10],   # stair length range, in steps
+    "bridgeLength": [8, 9],    # stair length range, in steps (at most 9 in "bridges" mode)
     "bridges": [1, 2],         # bridges per stage range
     "climbPoints": [2, 3],     # climbing points per ledge range
     "density": 0.12,           # free blocks per square unit of free floor
@@ -132,6 +133,9 @@ def generate(params):
     mode = p["mode"]
     bridges = mode in ("bridges", "mixed")
     ledges = mode in ("ledges", "mixed")
+    if mode == "bridges" and max(p["bridgeLength"]) > CLIMBER_BLOCKS:
+        raise ValueError("bridgeLength %s: the opponents of a bridges level climb stairs of at most %d steps"
+                         % (p["bridgeLength"], CLIMBER_BLOCKS))
 
     stages = []
     z = 0.0

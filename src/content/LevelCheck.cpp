@@ -8,6 +8,7 @@
 #include "content/HatLook.h"
 #include "content/JsonReader.h"
 #include "content/LevelGeometry.h"
+#include "opponents/Enemy_AiBridge_System.h"
 
 namespace Client::LevelCheck {
 namespace {
@@ -68,6 +69,7 @@ class LevelRules {
       Add(path + ".position", "floor height " + Num(Height(i)) + " is not above the stage below (" +
                                   Num(Height(i - 1)) + ")");
     CheckWays(i);
+    CheckBridgeClimbs(i);
     CheckBlocks(i);
     // The back wall may stand just outside the rear edge, behind the stage.
     constexpr float kBackWallReach = 0.5f;
@@ -125,6 +127,19 @@ class LevelRules {
       if (!Geo::OnFloor(next, point.end))
         Add(tpath + ".end", "the climb's end " + Point(point.end) + " is not on the next stage");
     }
+  }
+
+  // The opponents of a "BlockBridge" level collect at most kMaxBlocksForBridge blocks before
+  // they walk up a stair: a longer stair leaves them short of its top every time.
+  void CheckBridgeClimbs(size_t i) {
+    if (level_.settings.enemyAiType != EnemyAiType::BlockBridge) return;
+    constexpr int kMost = Systems::Enemy_AiBridge_System::kMaxBlocksForBridge;
+    const StageData& stage = level_.stages[i];
+    for (size_t b = 0; b < stage.bridges.size(); ++b)
+      if (stage.bridges[b].length > kMost)
+        Add(JsonPathIndex(StagePath(i) + ".bridges", b) + ".length",
+            "a stair of " + std::to_string(stage.bridges[b].length) + " steps is longer than the " +
+                std::to_string(kMost) + " blocks an opponent of a \"BlockBridge\" level collects for it");
   }
 
   // The bridge whose stair steps cover the floor point (x, z) of a stage, or -1. The

@@ -87,7 +87,25 @@ float SpotTimeLimit(const CharacterView& view, const glm::vec3& from, const glm:
 
 void Enemy_AiBridge_System::Inject(const engine::ecs::Injector& in) {
   _sceneData = in.Get<SceneData>();
+  _stagesService = in.Get<StagesService>();
   _filter = &world->Filter<Character, Enemy, Enemy_AiBridge>().End();
+  _respawns = &world->Filter<BlockRespawnCmd>().End();
+}
+
+// Of the blocks waiting to come back on the climber's stage, the place of the one that
+// returns first; null when none waits there.
+const glm::vec3* Enemy_AiBridge_System::NextRespawnSpot(const Enemy_AiBridge& ai) const {
+  if (!_stagesService || !ai.stageView) return nullptr;
+  const std::vector<StageView*>& stages = _stagesService->list;
+  const auto it = std::find(stages.begin(), stages.end(), ai.stageView.get());
+  if (it == stages.end()) return nullptr;
+  const int stageId = static_cast<int>(it - stages.begin());
+  const BlockRespawnCmd* soonest = nullptr;
+  for (const engine::ecs::Entity r : *_respawns) {
+    const BlockRespawnCmd& cmd = world->Get<BlockRespawnCmd>(r);
+    if (cmd.idStage == stageId && (!soonest || cmd.timer > soonest->timer)) soonest = &cmd;
+  }
+  return soonest ? &soonest->position : nullptr;
 }
 
 void Enemy_AiBridge_System::Run() {
@@ -114,7 +132,7 @@ void Enemy_AiBridge_System::Run() {
         break;
       case State::CollectBlocks:
         WatchProgress(character, ai, dt);
-        CollectBlocks(character, ai);
+        CollectBlocks(e, character, ai);
         break;
       case State::GoToBridge:
         WatchProgress(character, ai, dt);
@@ -179,7 +197,21 @@ void Enemy_AiBridge_System::UpdateStage(Character& character, Enemy_AiBridge& ai
   ai.SetState(State::CollectBlocks);
 }
 
-void Enemy_AiBridge_System::CollectBlocks(const Character& character, Enemy_AiBridge& ai) {
+// The drawn count, but no more than the bridge's steps that are not this climber's own yet:
+// back for the rest of a stair it fetches only what the rest costs.
+int Enemy_AiBridge_System::BlocksWanted(engine::ecs::Entity e, const Enemy_AiBridge& ai) const {
+  const View::StageBlockBridge* bridge = ai.bridgeView;
+  const int bridgeEntity = bridge ? bridge->GetEntity() : -1;
+  const StageBlockBridge* steps = bridgeEntity >= 0 ? world->TryGet<StageBlockBridge>(bridgeEntity) : nullptr;
+  if (!steps) return ai.blocksCountForGoToBridge;
+  const engine::ecs::PackedEntity me = world->Pack(e);
+  int unpaid = 0;
+  for (int i = 0; i < bridge->length; ++i)
+    if (EcsComponentExtension::GetBlockOwner(*steps, i) != me) ++unpaid;
+  return std::max(1, std::min(ai.blocksCountForGoToBridge, unpaid));
+}
+
+void Enemy_AiBridge_System::CollectBlocks(engine::ecs::Entity e, const Character& character, Enemy_AiBridge& ai) {
   CharacterView& view = *character.view;
   const glm::vec3 position = view.transform()->position();
   const engine::Transform* blocks = ai.stageView ? ai.stageView->blocksParent : nullptr;
@@ -187,9 +219,14 @@ void Enemy_AiBridge_System::CollectBlocks(const Character& character, Enemy_AiBr
     const EnemyFindBlockType findType = _sceneData ? _sceneData->enemyFindBlockType : EnemyFindBlockType::Random;
     engine::Transform* block = EnemyAiSystem::GetBlockExcept(blocks, position, findType, ai.skippedBlock);
     if (!block) {
-      // No block on the stage now: look again next frame, standing where it is (walking on
-      // toward the stair's top without blocks would lead it under the next floor).
-      if (view.navAgent && view.navAgent->hasPath()) view.navAgent->ResetPath();
+      // No block on the stage now (the others have them all): it waits where the next block
+      // will come back, and looks again every frame.
+      if (const glm::vec3* spot = NextRespawnSpot(ai)) {
+        if (glm::distance(*spot, ai.destination) > kArrivedDistance) MoveTo(view, ai, *spot);
+        SetRun(view, !HasArrived(view, ai));
+      } else if (view.navAgent && view.navAgent->hasPath()) {
+        view.navAgent->ResetPath();  // walking on toward a stair's top could lead under the next floor
+      }
       return;
     }
     if (view.navAgent) view.navAgent->isStopped = false;
@@ -198,7 +235,7 @@ void Enemy_AiBridge_System::CollectBlocks(const Character& character, Enemy_AiBr
     SetRun(view, true);
     ai.SetSubState(1);
   } else if (ai.subState == 1) {
-    if (character.boxCount >= ai.blocksCountForGoToBridge) {
+    if (character.boxCount >= BlocksWanted(e, ai)) {
       ai.SetState(State::GoToBridge);
     } else if (EnemyAiSystem::IsBlockTaken(ai.targetBlock, blocks) || IsDoneWithSpot(view, ai)) {
       ai.SetSubState(0);  // picked up (by itself or someone else), or reached: the next spot

@@ -5,6 +5,7 @@
 
 namespace Client {
 class SceneData;
+class StagesService;
 struct Character;
 struct Enemy;
 struct Enemy_AiBridge;
@@ -22,7 +23,8 @@ namespace Client::Systems {
 // taken by someone else, unreachable or not reached in time is given up for another; the
 // stair's top counts as reached once the runner stands on the next stage, and each climber
 // aims at its own point there; a climber that stays on its stage after the climb collects
-// again; on a stair climbers walk through each other rather than block it head-on.
+// again; on a stair climbers walk through each other rather than block it head-on. With no
+// free block on its stage a climber waits where the next block comes back.
 class Enemy_AiBridge_System : public engine::ecs::System, public engine::ecs::IRunSystem {
  public:
   // The agent has arrived when less than this is left of its path...
@@ -56,7 +58,8 @@ class Enemy_AiBridge_System : public engine::ecs::System, public engine::ecs::IR
 
  private:
   void UpdateStage(Character& character, Enemy_AiBridge& ai);
-  void CollectBlocks(const Character& character, Enemy_AiBridge& ai);
+  void CollectBlocks(engine::ecs::Entity e, const Character& character, Enemy_AiBridge& ai);
+  int BlocksWanted(engine::ecs::Entity e, const Enemy_AiBridge& ai) const;
   void GoToBridge(engine::ecs::Entity e, const Character& character, Enemy_AiBridge& ai);
   // An eliminated opponent sinks like any other and its state machine ends.
   void Sink(Character& character, Enemy& enemy, Enemy_AiBridge& ai);
@@ -65,8 +68,12 @@ class Enemy_AiBridge_System : public engine::ecs::System, public engine::ecs::IR
   // True when the runner's ground is a stage above the one it works on.
   bool IsAboveWorkStage(const Character& character, const Enemy_AiBridge& ai) const;
 
+  const glm::vec3* NextRespawnSpot(const Enemy_AiBridge& ai) const;
+
   SceneData* _sceneData = nullptr;
-  engine::ecs::Filter* _filter = nullptr;  // Character + Enemy + Enemy_AiBridge
+  StagesService* _stagesService = nullptr;   // optional: where blocks come back
+  engine::ecs::Filter* _filter = nullptr;    // Character + Enemy + Enemy_AiBridge
+  engine::ecs::Filter* _respawns = nullptr;  // BlockRespawnCmd
 };
 
 }  // namespace Client::Systems

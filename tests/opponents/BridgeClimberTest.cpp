@@ -111,7 +111,13 @@ TEST_F(OpponentBridgeClimberTest, ItCollectsRandomBlocksAndHeadsForItsBridgeWith
   const int wanted = Ai(e).blocksCountForGoToBridge;
   ASSERT_TRUE(RunUntil([&] { return Ai(e).state == State::GoToBridge; }, 30))
       << "it collects its " << wanted << " blocks";
-  EXPECT_GE(CharacterOf(e).boxCount, wanted) << "it heads for the bridge only with enough blocks";
+  // Enough: its count, or what the steps of its bridge that are not its own yet cost.
+  const Client::View::StageBlockBridge* bridge = Ai(e).bridgeView;
+  const Client::StageBlockBridge& steps = world.Get<Client::StageBlockBridge>(bridge->GetEntity());
+  int unpaid = 0;
+  for (int i = 0; i < bridge->length; ++i)
+    if (Client::EcsComponentExtension::GetBlockOwner(steps, i) != world.Pack(e)) ++unpaid;
+  EXPECT_GE(CharacterOf(e).boxCount, std::min(wanted, unpaid)) << "it heads for the bridge only with enough blocks";
   Frames(1);
   EXPECT_EQ(Ai(e).subState, 1) << "on its way to the bridge";
   const glm::vec3 goal = Ai(e).bridgeView->GetDestinationForAi();
