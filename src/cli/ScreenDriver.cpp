@@ -39,8 +39,8 @@ bool Any(engine::ecs::World& world, bool (*test)(const T&)) {
 }  // namespace
 
 const std::vector<std::string>& ScreenDriver::Names() {
-  static const std::vector<std::string> names = {"start", "hats",   "settings", "lobby", "race",
-                                                 "stair", "pause",  "podium",   "win",   "loss"};
+  static const std::vector<std::string> names = {"start", "hats",   "settings", "lobby", "race",       "stair",
+                                                 "pause", "podium", "win",      "loss",  "lost-podium"};
   return names;
 }
 
@@ -53,7 +53,7 @@ ScreenDriver::ScreenDriver(std::string screen) : screen_(std::move(screen)) {}
 
 bool ScreenDriver::NeedsAutoplay() const {
   return screen_ == "race" || screen_ == "stair" || screen_ == "pause" || screen_ == "podium" || screen_ == "win" ||
-         screen_ == "loss";
+         screen_ == "loss" || screen_ == "lost-podium";
 }
 
 bool ScreenDriver::TapWidget(const std::string& widget) const {
@@ -106,7 +106,7 @@ void ScreenDriver::AfterFrame() {
     if (race_.frames == 200) engine::Input::FeedKeyPress(engine::Key::Escape);
     escape_.Update(race_.frames >= 201);
     done = escape_.frames >= 10;
-  } else if (screen_ == "podium") {
+  } else if (screen_ == "podium" || screen_ == "lost-podium") {
     done = gameOver_.frames >= 100;
   } else if (screen_ == "win" || screen_ == "loss") {
     done = results_.frames >= 3;

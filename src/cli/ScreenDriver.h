@@ -9,7 +9,8 @@ namespace Client {
 // presses Escape for the pause menu and lets the autoplay bot race where a race is needed.
 class ScreenDriver {
  public:
-  // The screens it knows: start, hats, settings, lobby, race, stair, pause, podium, win, loss.
+  // The screens it knows: start, hats, settings, lobby, race, stair, pause, podium, win, loss
+  // and lost-podium (the podium after a loss).
   static const std::vector<std::string>& Names();
   static bool IsKnown(const std::string& name);
 
@@ -17,7 +18,7 @@ class ScreenDriver {
   // Whether the bot must play the race to reach the screen.
   bool NeedsAutoplay() const;
   // Whether the player's runner must stand still (the loss: the opponents take the crown).
-  bool WantsIdleRunner() const { return screen_ == "loss"; }
+  bool WantsIdleRunner() const { return screen_ == "loss" || screen_ == "lost-podium"; }
   // Call after every frame; asks the application to quit once the screen is on display.
   void AfterFrame();
 

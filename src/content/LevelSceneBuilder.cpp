@@ -435,6 +435,7 @@ class LevelBuilder {
     GameObject* nickname = Create("Nickname", root->transform(), {0, kNicknameHeight, 0});
     auto* label = nickname->AddComponent<engine::TextLabel>(isPlayer ? "You" : "");
     label->fontSize = 0.45f;
+    label->faceCamera = true;  // parallel to the screen: upright whatever the body or the camera does
     view->nicknameTransform = nickname->transform();
     view->nicknameLabel = label;
 

@@ -26,6 +26,8 @@
 #include "hats/HatComponents.h"
 #include "hats/HatPopup.h"
 #include "kestrum/Service.h"
+#include "match/MatchComponents.h"
+#include "runners/WaterView.h"
 #include "support/GameServicesSupport.h"
 
 namespace {
@@ -108,6 +110,109 @@ TEST_F(ScreensLevelTest, TheLevelsPipelineRunsTheInterface) {
   engine::Input::FeedKeyPress(engine::Key::G);
   Frames(25);
   EXPECT_EQ(money->amount(), 834) << "key G's coins fly to the counter and are credited";
+}
+
+// The level's race state, or null before the level world has one.
+const Client::GameState* RaceState(Client::EcsStartup* startup) {
+  engine::ecs::World* world = startup ? startup->world() : nullptr;
+  if (!world) return nullptr;
+  for (const engine::ecs::Entity e : world->Filter<Client::GameState>().End()) return &world->Get<Client::GameState>(e);
+  return nullptr;
+}
+
+bool Shown(const engine::GameObject* o) { return o && o->activeInHierarchy(); }
+
+TEST_F(ScreensLevelTest, EveryLobbyPopupClosesByBackAndByItsButton) {
+  Frames(1);
+  view->startScreen->gameObject()->SetActive(true);  // the match flow shows it
+  struct Case {
+    const char* open;
+    GameObject* popup;
+    const char* close;
+  } cases[] = {
+      {"start.skins", view->hatPopup->gameObject(), "hatPopup.close"},
+      {"settings", view->settingsPopup->gameObject(), "settings"},
+  };
+  for (const Case& c : cases) {
+    for (const bool byBack : {true, false}) {
+      TapFrame(c.open);
+      ASSERT_TRUE(Shown(c.popup)) << c.open << " opens its popup";
+      Frames(5);  // past the shop's guard against double taps
+      if (byBack) {
+        engine::Input::FeedKeyPress(engine::Key::Escape);
+        Frames(1);
+      } else {
+        TapFrame(c.close);
+      }
+      EXPECT_FALSE(Shown(c.popup)) << c.open << "'s popup closes by " << (byBack ? "Escape" : c.close);
+      EXPECT_TRUE(Shown(view->startScreen->gameObject())) << "and the start screen stays";
+    }
+  }
+  engine::Input::FeedKeyPress(engine::Key::Escape);
+  Frames(2);
+  EXPECT_FALSE(Shown(view->hatPopup->gameObject()) || Shown(view->settingsPopup->gameObject()))
+      << "Escape with no popup open opens nothing";
+}
+
+TEST_F(ScreensLevelTest, ThePauseMenuStopsTheClockAndClosesByBackOrResume) {
+  Frames(1);
+  view->startScreen->gameObject()->SetActive(true);
+  TapFrame("start.start");
+  for (int i = 0; i < 200 && !(RaceState(startup) && RaceState(startup)->state == Client::GameState::State::Run); ++i)
+    Frames(1);
+  ASSERT_TRUE(RaceState(startup) && RaceState(startup)->state == Client::GameState::State::Run) << "the race runs";
+  Frames(3);
+  GameObject* pause = view->pausePopup;
+  ASSERT_NE(pause, nullptr);
+
+  engine::Input::FeedKeyPress(engine::Key::Escape);
+  Frames(1);
+  ASSERT_TRUE(Shown(pause)) << "Escape in a race opens the pause menu";
+  EXPECT_EQ(engine::Time::timeScale, 0.0f) << "and stops the game clock";
+  const float time = engine::Time::time;
+  const float water = startup->sceneData->waterView ? startup->sceneData->waterView->Height() : 0.0f;
+  Frames(20);
+  EXPECT_EQ(engine::Time::time, time) << "no game time passes while paused";
+  if (startup->sceneData->waterView) {
+    EXPECT_EQ(startup->sceneData->waterView->Height(), water) << "the water waits";
+  }
+  engine::Input::FeedKeyPress(engine::Key::Escape);
+  Frames(1);
+  EXPECT_FALSE(Shown(pause)) << "Escape again resumes";
+  EXPECT_EQ(engine::Time::timeScale, 1.0f);
+  Frames(1);
+  EXPECT_GT(engine::Time::time, time) << "and the clock runs on";
+
+  TapFrame("game.pause");
+  ASSERT_TRUE(Shown(pause)) << "the pause button opens the menu too";
+  TapFrame("pause.resume");
+  EXPECT_FALSE(Shown(pause)) << "RESUME closes it";
+  EXPECT_EQ(engine::Time::timeScale, 1.0f);
+
+  // The settings popup opens over the menu; Back closes it first, then the menu.
+  TapFrame("game.pause");
+  TapFrame("settings");
+  ASSERT_TRUE(Shown(view->settingsPopup->gameObject())) << "the menu's SETTINGS opens the settings popup";
+  engine::Input::FeedKeyPress(engine::Key::Escape);
+  Frames(1);
+  EXPECT_FALSE(Shown(view->settingsPopup->gameObject())) << "Back closes the topmost popup";
+  EXPECT_TRUE(Shown(pause)) << "and leaves the menu under it";
+  TapFrame("settings");
+  TapFrame("settings");
+  EXPECT_FALSE(Shown(view->settingsPopup->gameObject())) << "its CLOSE button closes it as well";
+  engine::Input::FeedKeyPress(engine::Key::Escape);
+  Frames(1);
+  EXPECT_FALSE(Shown(pause));
+
+  // RESTART plays the level again from its start, with the clock running.
+  TapFrame("game.pause");
+  TapFrame("pause.restart");
+  EXPECT_EQ(engine::Time::timeScale, 1.0f);
+  GameObject* holder = engine::SceneManager::Get().ActiveScene()->FindRoot("SceneData");
+  ASSERT_NE(holder, nullptr);
+  Frames(2);
+  const Client::GameState* race = RaceState(holder->GetComponent<Client::EcsStartup>());
+  EXPECT_TRUE(!race || race->state != Client::GameState::State::Run) << "the level was loaded anew, back before its race";
 }
 
 }  // namespace
