@@ -50,7 +50,7 @@ engine::ecs::Entity GameCheckWinSystem::FindHighestRunner() {
       const CharacterView* view = character.view.get();
       engine::Log::Error("stage null {}", view ? view->gameObject()->name : std::string());
     }
-    const int score = character.boxCount + MatchScore::kStageWeight * MatchScore::StageIndex(character);
+    const int score = MatchScore::OutcomeScore(character);
     if (best == engine::ecs::kNoEntity || score > bestScore) {
       best = e;
       bestScore = score;

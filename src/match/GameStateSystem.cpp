@@ -113,7 +113,7 @@ void GameStateSystem::StopRace(const GameState& race) {
 void GameStateSystem::PlaceOnPodium() {
   const PedestalView* podium = _sceneData ? _sceneData->pedestalView : nullptr;
   if (!podium || !_leaderboardService) return;
-  // A level has at least three runners; with fewer, the free places stay empty.
+  // A level has at least three runners; with fewer, the places left over stay empty.
   const int places = std::min({kPodiumPlaces, static_cast<int>(_leaderboardService->list.size()),
                                static_cast<int>(podium->characterPoints.size())});
   for (int k = 0; k < places; ++k) {
@@ -123,8 +123,11 @@ void GameStateSystem::PlaceOnPodium() {
     const Character* character = world->TryGet<Character>(e);
     CharacterView* view = character ? character->view.get() : nullptr;
     if (!view) continue;
-    // A body still sinking after its elimination would be carried off the podium.
+    // A drowned runner still ranks: its body, sinking or already put away, is brought back
+    // (the sinking tween would carry it off the podium, the pending hide would empty its place).
     engine::Tween::Kill(view->transform());
+    view->StopAllRoutines();
+    view->gameObject()->SetActive(true);
     view->transform()->SetPositionAndRotation(point->position(), point->rotation());
     if (view->boxParent) Visibility::SetShown(view->boxParent->gameObject(), false);
   }

@@ -17,10 +17,16 @@ inline int StageIndex(const Character& character) {
   return stage ? stage->transform()->GetSiblingIndex() : 0;
 }
 
-// The ranking score at the end of a match: the crown, then the stage, then the body height.
+// The outcome check's measure after the player is out: the stage, then the blocks carried.
+inline int OutcomeScore(const Character& character) {
+  return character.boxCount + kStageWeight * StageIndex(character);
+}
+
+// The ranking score at the end of a match: the crown, then the outcome check's own measure,
+// so the place shown always agrees with the outcome (equal scores keep the runners' filter
+// order, as the check keeps the first of equals).
 inline int RankingScore(const Character& character) {
-  return static_cast<int>(character.cachedPosY) + kStageWeight * StageIndex(character) +
-         (character.isWinner ? kWinnerBonus : 0);
+  return OutcomeScore(character) + (character.isWinner ? kWinnerBonus : 0);
 }
 
 }  // namespace Client::MatchScore

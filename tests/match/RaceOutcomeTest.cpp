@@ -86,7 +86,7 @@ TEST_F(MatchRaceTest, TheBestThreeStandOnThePodiumTwoFramesAfterTheOutcome) {
       << "the podium is not filled in the frame of the ranking";
 
   Frame();  // two frames after the outcome
-  // Ranked: the crown first, then by body height on the same stage: enemyA (5 blocks), enemyB.
+  // Ranked: the crown first, then by blocks on the same stage: enemyA (5 blocks), enemyB.
   const Entity byPlace[] = {player, enemyA, enemyB};
   for (int k = 0; k < 3; ++k) {
     const CharacterView* view = world.Get<Character>(byPlace[k]).view;
@@ -235,8 +235,8 @@ TEST_F(MatchLeaderboardTest, TheCrownOutranksEveryStageAndTheStageEveryHeight) {
   EXPECT_FALSE(leaderboard.needUpdate) << "the request is answered";
   EXPECT_EQ(Order(), (std::vector<Entity>{crowned, high, p})) << "crown first, then the higher stage";
   EXPECT_EQ(leaderboard.list[0].height, 10000) << "the crown adds 10000 (bottom stage, body height 0)";
-  EXPECT_EQ(leaderboard.list[1].height, 2004) << "stage 2 counts 2000 plus the whole units of the body's height 4.2";
-  EXPECT_EQ(leaderboard.list[2].height, 1002) << "stage 1 counts 1000 plus the whole units of 2.4";
+  EXPECT_EQ(leaderboard.list[1].height, 2000) << "stage 2 counts 2000 plus its 0 blocks";
+  EXPECT_EQ(leaderboard.list[2].height, 1001) << "stage 1 counts 1000 plus its 1 block";
   EXPECT_EQ(leaderboard.playerPlaceId, 2) << "the player is third";
 }
 
@@ -268,11 +268,11 @@ TEST_F(MatchLeaderboardTest, WithoutAPlayerThePlaceIsFirst) {
 TEST_F(MatchLeaderboardTest, ARankingAskedForAgainIsMadeAfresh) {
   StageView* stage = AddStage(0);
   const Entity p = AddRunner("Player", stage, 0, true);
-  const Entity other = AddRunner("Other", stage, 4);  // body at 1.2: height 1
+  const Entity other = AddRunner("Other", stage, 4);
   Start();
   Rank();
   EXPECT_EQ(leaderboard.playerPlaceId, 1);
-  world.Get<Character>(p).cachedPosY = 5;
+  world.Get<Character>(p).boxCount = 5;
   Frame();
   EXPECT_EQ(leaderboard.playerPlaceId, 1) << "the ranking stays as made until it is asked for again";
   Rank();
