@@ -51,6 +51,18 @@ constexpr float kBlockChoiceSlack = 0.8f; // blocks this much farther than the n
 constexpr float kReactionMin = 0.1f;      // seconds the thumb takes to move after the race starts
 constexpr float kReactionMax = 0.6f;
 
+// The casual player (a new player's thumb, measured by eye on a phone).
+constexpr float kCasualReactionMin = 0.6f;   // seconds before it first moves
+constexpr float kCasualReactionMax = 1.5f;
+constexpr float kCasualLag = 0.3f;           // seconds between seeing and steering
+constexpr float kCasualWobble = 0.45f;       // radians the steering strays, as a spread
+constexpr float kCasualWobblePull = 1.2f;    // per second: how fast a stray corrects itself
+constexpr float kCasualWorseBlock = 0.35f;   // chance it runs to a block farther than the nearest
+constexpr float kCasualWorseReach = 4.0f;    // how much farther such a block may be
+constexpr float kCasualOverGather = 0.5f;    // chance it gathers more than the way needs
+constexpr int kCasualExtraMax = 4;           // blocks at most it gathers beyond the need
+constexpr float kCasualPauseMax = 1.5f;      // seconds at most it stands before a way up
+
 glm::vec2 Flat(const glm::vec3& v) { return {v.x, v.z}; }
 
 int StageIndexOf(const Character& character) {
@@ -83,10 +95,20 @@ AutoplayBot::AutoplayBot(int matches, Output output, unsigned long long seed, Ki
       _kind(kind),
       _random(static_cast<unsigned>(seed % 2147483646u) + 1) {}
 
-bool AutoplayBot::IsBotName(const std::string& name) { return name == "expert" || name == "idle"; }
-std::string AutoplayBot::BotNamesText() { return "expert, idle"; }
-AutoplayBot::Kind AutoplayBot::KindOf(const std::string& name) { return name == "idle" ? Kind::Idle : Kind::Expert; }
-const char* AutoplayBot::NameOf(Kind kind) { return kind == Kind::Idle ? "idle" : "expert"; }
+bool AutoplayBot::IsBotName(const std::string& name) { return name == "expert" || name == "casual" || name == "idle"; }
+std::string AutoplayBot::BotNamesText() { return "expert, casual, idle"; }
+AutoplayBot::Kind AutoplayBot::KindOf(const std::string& name) {
+  if (name == "idle") return Kind::Idle;
+  return name == "casual" ? Kind::Casual : Kind::Expert;
+}
+const char* AutoplayBot::NameOf(Kind kind) {
+  switch (kind) {
+    case Kind::Idle: return "idle";
+    case Kind::Casual: return "casual";
+    case Kind::Expert: break;
+  }
+  return "expert";
+}
 
 AutoplayBot::~AutoplayBot() { engine::Joystick::Main().SetScriptedDirection(std::nullopt); }
 
@@ -152,7 +174,14 @@ void AutoplayBot::OnNewLevel() {
   _recorder.Reset();
   _raceStart = -1;
   _raceSeconds = 0;
-  _reactionTime = std::uniform_real_distribution<float>(kReactionMin, kReactionMax)(_random);
+  _reactionTime = _kind == Kind::Casual
+                      ? std::uniform_real_distribution<float>(kCasualReactionMin, kCasualReactionMax)(_random)
+                      : std::uniform_real_distribution<float>(kReactionMin, kReactionMax)(_random);
+  _wanted.clear();
+  _felt = glm::vec2(0);
+  _noiseAngle = 0;
+  _extraBlocks = 0;
+  _hesitation = 0;
   _targetBlock = nullptr;
   _way = Way::None;
   _wayStage = -1;
@@ -170,6 +199,7 @@ void AutoplayBot::Report(bool finished) {
   report.seed = _seed;
   report.bot = NameOf(_kind);
   report.place = _current.place;
+  report.coins = _current.coins;
   _recorder.Finish(report, _current.decided, _current.isWin, _crownTaken, _raceSeconds);
   _played.push_back(_current);
   if (_output) _output(_current, Describe(_current));
@@ -293,7 +323,8 @@ void AutoplayBot::Steer(const Character& player, int stageIndex) {
   const int needed = BlocksNeeded(player);
   switch (_move) {
     case Move::Collect:
-      if (player.boxCount >= needed) {
+      // The casual player's extra blocks are forgotten once gathering drags on.
+      if (player.boxCount >= needed + (_moveTime > kReplanSeconds / 2 ? 0 : _extraBlocks)) {
         _move = Move::Approach;
         _moveTime = 0;
         break;
@@ -326,6 +357,11 @@ void AutoplayBot::Steer(const Character& player, int stageIndex) {
         GoTo(lineUp);
         return;
       }
+      if (_hesitation > 0) {
+        _hesitation -= engine::Time::deltaTime;
+        SetDirection(glm::vec2(0));
+        return;
+      }
       _move = Move::Climb;
       _moveTime = 0;
     }
@@ -335,6 +371,11 @@ void AutoplayBot::Steer(const Character& player, int stageIndex) {
     if (_move == Move::Approach) {
       if (glm::distance(Flat(feet), Flat(point->startPoint->position())) > std::max(point->startDistance, kLinedUp)) {
         GoTo(point->startPoint->position());
+        return;
+      }
+      if (_hesitation > 0) {
+        _hesitation -= engine::Time::deltaTime;
+        SetDirection(glm::vec2(0));
         return;
       }
       _move = Move::Climb;
@@ -352,6 +393,7 @@ void AutoplayBot::ChooseWay(const Character& player, int stageIndex) {
   _moveTime = 0;
   _path.clear();
   _wayView = nullptr;
+  DrawCasualHabits();
   const int last = data.stagesParent ? data.stagesParent->childCount() - 1 : 0;
   if (stageIndex >= last) {
     _way = Way::Crown;
@@ -428,12 +470,15 @@ engine::Transform* AutoplayBot::ChooseBlock(const StageView* stage, const glm::v
     return kept;
   const engine::Transform* nearest = NearestBlock(stage, from);
   if (!nearest) return nullptr;
+  float slack = kBlockChoiceSlack;
+  if (_kind == Kind::Casual && std::uniform_real_distribution<float>(0, 1)(_random) < kCasualWorseBlock)
+    slack = kCasualWorseReach;
   const float nearestDistance = glm::distance(Flat(from), Flat(nearest->position()));
   std::vector<engine::Transform*> nearBlocks;
   for (engine::Transform* block : stage->blocksParent->children()) {
     const engine::GameObject* object = block->gameObject();
     if (object->activeInHierarchy() && object->CompareTag(kTagBox) &&
-        glm::distance(Flat(from), Flat(block->position())) <= nearestDistance + kBlockChoiceSlack)
+        glm::distance(Flat(from), Flat(block->position())) <= nearestDistance + slack)
       nearBlocks.push_back(block);
   }
   _targetBlock = nearBlocks[std::uniform_int_distribution<size_t>(0, nearBlocks.size() - 1)(_random)];
@@ -478,7 +523,36 @@ void AutoplayBot::ClimbLedge() {
 
 void AutoplayBot::SetDirection(glm::vec2 direction) {
   const float length = glm::length(direction);
-  engine::Joystick::Main().SetScriptedDirection(length > 1e-4f ? direction / length : glm::vec2(0));
+  glm::vec2 steer = length > 1e-4f ? direction / length : glm::vec2(0);
+  if (_kind == Kind::Casual) steer = CasualDirection(steer);
+  engine::Joystick::Main().SetScriptedDirection(steer);
+}
+
+glm::vec2 AutoplayBot::CasualDirection(glm::vec2 wanted) {
+  const float dt = engine::Time::deltaTime;
+  const float now = engine::Time::time;
+  // The stray wanders and drifts back: a thumb that is roughly, never exactly, on course.
+  const float kick = std::normal_distribution<float>(0, 1)(_random) * kCasualWobble * std::sqrt(2 * kCasualWobblePull * dt);
+  _noiseAngle += -kCasualWobblePull * _noiseAngle * dt + kick;
+  if (glm::dot(wanted, wanted) > 0) {
+    const float c = std::cos(_noiseAngle), s = std::sin(_noiseAngle);
+    wanted = glm::vec2(wanted.x * c - wanted.y * s, wanted.x * s + wanted.y * c);
+  }
+  _wanted.push_back({now, wanted});
+  while (!_wanted.empty() && _wanted.front().time <= now - kCasualLag) {
+    _felt = _wanted.front().direction;
+    _wanted.pop_front();
+  }
+  return _felt;
+}
+
+void AutoplayBot::DrawCasualHabits() {
+  _extraBlocks = 0;
+  _hesitation = 0;
+  if (_kind != Kind::Casual) return;
+  std::uniform_real_distribution<float> chance(0, 1);
+  if (chance(_random) < kCasualOverGather) _extraBlocks = std::uniform_int_distribution<int>(1, kCasualExtraMax)(_random);
+  _hesitation = chance(_random) * kCasualPauseMax;
 }
 
 // Steering without getting anywhere (a wall corner, another runner): step aside for a moment.

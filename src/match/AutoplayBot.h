@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <random>
 #include <string>
@@ -50,11 +51,13 @@ class AutoplayBot {
  public:
   using Output = std::function<void(const AutoplayMatch& match, const std::string& line)>;
 
-  // How the bot plays: `Expert` climbs as fast as it can; `Idle` leaves the player's runner
-  // standing at its start (to watch the opponents) and only taps through the screens.
-  enum class Kind { Expert, Idle };
+  // How the bot plays: `Expert` climbs as fast as it can; `Casual` plays like a new player
+  // (it reacts late, steers with a wobble, sometimes runs to a worse block or gathers more
+  // than it needs before it climbs); `Idle` leaves the player's runner standing at its start
+  // (to watch the opponents) and only taps through the screens.
+  enum class Kind { Expert, Casual, Idle };
   static bool IsBotName(const std::string& name);
-  static std::string BotNamesText();  // "expert, idle"
+  static std::string BotNamesText();  // "expert, casual, idle"
   static Kind KindOf(const std::string& name);  // Expert for a name it does not know
   static const char* NameOf(Kind kind);
 
@@ -109,6 +112,11 @@ class AutoplayBot {
   // Heads for a point on the current floor, around walls along the navmesh.
   void GoTo(const glm::vec3& target);
   void SetDirection(glm::vec2 direction);
+  // The casual thumb: the wanted direction turned by a wandering error and felt only after
+  // the reaction lag.
+  glm::vec2 CasualDirection(glm::vec2 wanted);
+  // Extra blocks the casual player gathers for the way just chosen, and its pause before it.
+  void DrawCasualHabits();
   bool Unstick(float dt);
   void ClimbBridge(const glm::vec3& feet);
   void ClimbLedge();
@@ -150,6 +158,17 @@ class AutoplayBot {
   float _stillTime = 0;
   float _unstickTime = 0;
   glm::vec2 _unstickDirection{0};
+
+  // The casual player.
+  struct TimedDirection {
+    float time;
+    glm::vec2 direction;
+  };
+  std::deque<TimedDirection> _wanted;  // what it meant to steer, newest last
+  glm::vec2 _felt{0};                  // what reached the joystick
+  float _noiseAngle = 0;               // radians the thumb is off right now
+  int _extraBlocks = 0;                // blocks gathered beyond the need before climbing
+  float _hesitation = 0;               // seconds it stands before a way up
 };
 
 }  // namespace Client

@@ -55,9 +55,9 @@ std::string ToJsonLine(const MatchReport& m) {
   for (const RunnerReport& r : m.runners) runners += (runners.empty() ? "" : ", ") + RunnerJson(r);
   return fmt::format(
       "{{\"level\": {}, \"seed\": {}, \"bot\": {}, \"result\": {}, \"place\": {}, \"end\": {}, \"seconds\": {}, "
-      "\"runners\": [{}]}}",
+      "\"runners\": [{}], \"coins\": {}}}",
       JsonString(m.level), m.seed, JsonString(m.bot), JsonString(m.result), m.place, JsonString(m.end),
-      Seconds(m.seconds), runners);
+      Seconds(m.seconds), runners, m.coins);
 }
 
 bool AppendLine(const std::string& path, const std::string& line, std::string& error) {

@@ -39,6 +39,7 @@ struct MatchReport {
   std::string end;     // "crown", "water" or "time"
   float seconds = 0;   // race time, from the start of the race to its end
   std::vector<RunnerReport> runners;  // the player first, then the opponents in spawn order
+  int coins = 0;       // coins the results screen paid (0 when the run stopped before it)
 };
 
 // The report as one line of JSON (no line break); seconds are written to a tenth.

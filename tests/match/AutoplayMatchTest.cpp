@@ -118,5 +118,38 @@ TEST_F(MatchAutoplayTest, TheBotWinsTheFirstLevelCollectsTheRewardAndMovesOn) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "KestrumSaves" / "gs")) << "and was saved";
 }
 
+// The casual bot's lag, wobble and habits draw from the run's seed only: the same seed steers
+// the same way frame by frame, another seed steers differently.
+TEST_F(MatchAutoplayTest, TheCasualBotPlaysTheSameMatchForTheSameSeed) {
+  const auto steering = [this](unsigned long long seed) {
+    testsupport::ResetProcessState(testsupport::LogMode::Quiet);
+    std::filesystem::remove_all(dir_);
+    engine::DataDirectory::SetOverride(dir_.string());
+    engine::Random::Seed(seed);
+    RegisterGameScenes();
+    EXPECT_TRUE(engine::SceneManager::Get().LoadSceneNow(kBootSceneName));
+    AutoplayBot bot(1, [this](const AutoplayMatch& match, const std::string&) { lines_.push_back(ToJsonLine(match.report)); },
+                    seed, AutoplayBot::Kind::Casual);
+    std::vector<glm::vec2> directions;
+    Play(bot, 20, [&] {
+      directions.push_back(engine::Joystick::Main().direction());
+      return bot.done();
+    });
+    bot.Finish();  // the match still runs: reported as cut short
+    return directions;
+  };
+  const std::vector<glm::vec2> first = steering(5);
+  const std::vector<glm::vec2> again = steering(5);
+  const std::vector<glm::vec2> other = steering(6);
+  int moving = 0;
+  for (const glm::vec2& d : first) moving += glm::length(d) > 0.5f;
+  EXPECT_GT(moving, 300) << "the bot steers for seconds of the race";
+  EXPECT_TRUE(first == again) << "the same seed steers the same way in every frame";
+  EXPECT_FALSE(first == other) << "another seed plays another match";
+  ASSERT_EQ(lines_.size(), 3u) << "each run reports its match";
+  EXPECT_NE(lines_[0].find(R"("seed": 5, "bot": "casual")"), std::string::npos) << "the report names the bot: " << lines_[0];
+  EXPECT_EQ(lines_[0], lines_[1]) << "and the same seed reports the same match";
+}
+
 }  // namespace
 }  // namespace Client
