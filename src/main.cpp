@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/BalanceCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/LevelsCheckCommand.h"
 #include "cli/RunGame.h"
@@ -33,6 +34,11 @@ int main(int argc, char** argv) {
       return Client::RunSaveShow(cl->rest);
     case Mode::LevelsCheck:
       return Client::RunLevelsCheck(cl->rest);
+    case Mode::Balance: {
+      std::vector<std::string> rest = cl->rest;
+      if (!cl->dataDir.empty()) rest.insert(rest.begin(), {"--data-dir", cl->dataDir});
+      return Client::RunBalance(rest);
+    }
     default:
       return Client::RunGame(*cl);
   }

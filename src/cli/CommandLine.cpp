@@ -37,7 +37,7 @@ const char* UsageText() {
          "  floodtower                           play in a window\n"
          "  floodtower --headless [--max-seconds T]\n"
          "  floodtower --headless --autoplay [--level N] [--matches K] [--seed S] [--max-seconds T]\n"
-         "             [--bot expert|idle] [--report FILE] [--no-water]\n"
+         "             [--bot expert|casual|idle] [--report FILE] [--no-water]\n"
          "  floodtower --data-dir DIR            use DIR for the save file and logs\n"
          "  floodtower --screenshot F.png [--frames N] [--autoplay] [--seed S]\n"
          "  floodtower --screenshot F.png --screen NAME   a picture of one screen: start, hats,\n"
@@ -49,6 +49,8 @@ const char* UsageText() {
          "  floodtower --dev                     development shortcut keys (1, 9, G, P)\n"
          "  floodtower save show [FILE]          print the save record as JSON\n"
          "  floodtower levels check [PATH...]    validate level files\n"
+         "  floodtower balance [--levels A-B] [--seeds N] [--bot NAME] [--out DIR] [--jobs N]\n"
+         "             [--max-seconds T]      play the levels headless, write DIR/balance.json and .png\n"
          "  floodtower --help | --version\n";
 }
 
@@ -71,6 +73,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   if (isCommand("levels", "check")) {
     cl.mode = CommandLine::Mode::LevelsCheck;
     cl.rest.assign(args.begin() + static_cast<long>(first) + 2, args.end());
+    return cl;
+  }
+  if (args.size() >= first + 1 && args[first] == "balance") {
+    cl.mode = CommandLine::Mode::Balance;
+    cl.rest.assign(args.begin() + static_cast<long>(first) + 1, args.end());
     return cl;
   }
   bool headless = false;
