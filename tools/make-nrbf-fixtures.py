@@ -20,7 +20,7 @@ LIST = ("System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.
         "Culture=neutral, PublicKeyToken=b77a5c561934e089]]")
 
 PRIM, STRING, OBJECT, SYSCLASS, CLASS, OBJARRAY, STRARRAY, PRIMARRAY = range(8)
-BOOL, INT32, DATETIME = 1, 8, 13
+BOOL, INT32, INT64, DATETIME = 1, 8, 9, 13
 
 
 def i32(v):
@@ -242,6 +242,12 @@ def main():
         "shared_array.bin": shared_array(),
         "extra_records.bin": extra_records(),
         "untyped.bin": progressed(typed=False),
+        # valid as a .NET reader sees them: a member that is not in the file takes its
+        # default, an integer in a wider integer type is taken when it fits
+        "missing_member.bin": progressed(stats=(STATS_MEMBERS[1:], b"\x00" + u64(UTC_2024))),
+        "wide_integer.bin": progressed(current_level_record=(
+            [("levelSeq", PRIMARRAY, bytes([INT32])), ("currentLevel", PRIM, bytes([INT64]))],
+            struct.pack("<q", 27))),
         # broken
         "bad_truncated.bin": good[:500],
         "bad_no_end.bin": good[:-1],
@@ -260,7 +266,9 @@ def main():
         "bad_wrong_type.bin": progressed(current_level_record=(
             [("levelSeq", PRIMARRAY, bytes([INT32])), ("currentLevel", PRIM, bytes([BOOL]))], b"\x01")),
         "bad_wrong_class.bin": replace_once(good, ref(3) + ref(4), ref(3) + ref(3)),
-        "bad_missing_member.bin": progressed(stats=(STATS_MEMBERS[1:], b"\x00" + u64(UTC_2024))),
+        "bad_wide_integer_overflow.bin": progressed(current_level_record=(
+            [("levelSeq", PRIMARRAY, bytes([INT32])), ("currentLevel", PRIM, bytes([INT64]))],
+            struct.pack("<q", 1 << 40))),
         "bad_list_size.bin": replace_once(good, ref(9) + i32(3) + i32(3), ref(9) + i32(9) + i32(3)),
         "bad_null_run_in_class.bin": replace_once(good, ref(3) + ref(4) + ref(5) + ref(6),
                                                   b"\x0d" + bytes([4])),

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "cli/ScreenDriver.h"
+#include "content/GameAssets.h"
 #include "content/GameScenes.h"
 #include "frame/DevShortcuts.h"
 #include "frame/GameSaves.h"
@@ -47,24 +52,59 @@ unsigned long long RunSeed(const CommandLine& cl) {
   return static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// A data folder for one run, removed with everything in it when the run ends.
+struct PrivateDataDir {
+  std::string path;
+
+  bool Make(std::string& error) {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "floodtower-run-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) {
+      error = ec ? ec.message() : std::strerror(errno);
+      return false;
+    }
+    path = pattern;
+    return true;
+  }
+  ~PrivateDataDir() {
+    if (path.empty()) return;
+    engine::Log::SetFile("");
+    engine::DataDirectory::SetOverride("");
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+// Writes what changed since the last save when the run ends (window closed, a signal, the
+// end of a headless run); during the run the level world saves every change already.
+void SaveAtExit() {
+  GameSaves* saves = Kestrum::Service<GameSaves>::Get(false);
+  std::string error;
+  if (saves && !saves->SaveIfChanged(error)) engine::Log::Error("Saves| error save {}: {}", GameSaves::kSaveName, error);
+}
+
 }  // namespace
 
 int RunGame(const CommandLine& cl) {
   const bool wantsWindow = cl.mode == CommandLine::Mode::Play || cl.mode == CommandLine::Mode::Screenshot;
   std::string reason;
   const bool hasDisplay = wantsWindow && engine::WindowBackend::CheckDisplay(reason);
-  // The demo that stands in for a window plays real matches, and a screenshot should not
-  // depend on how far the player got: unless told where, both keep their progress in a
-  // folder of their own, so the player's save is left alone.
-  const bool demo = wantsWindow && !hasDisplay && cl.mode == CommandLine::Mode::Play;
-  const bool throwaway = demo || cl.mode == CommandLine::Mode::Screenshot;
-  std::string demoDir;
+  // Only a player in a window plays on the player's save. Every other run (headless runs,
+  // autoplay, screenshots, which should not depend on how far the player got, and the demo
+  // that stands in for a window) keeps its progress in a folder of its own unless
+  // --data-dir says where, so the player's save is left alone.
+  const bool playersRun = cl.mode == CommandLine::Mode::Play && hasDisplay;
+  PrivateDataDir privateDir;
   if (!cl.dataDir.empty()) {
     engine::DataDirectory::SetOverride(cl.dataDir);
-  } else if (throwaway) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "floodtower-demo-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) demoDir = pattern;
-    engine::DataDirectory::SetOverride(demoDir);
+  } else if (!playersRun) {
+    std::string error;
+    if (!privateDir.Make(error)) {
+      std::fprintf(stderr, "floodtower: cannot make a private data folder (%s); give one with --data-dir\n",
+                   error.c_str());
+      return 1;
+    }
+    engine::DataDirectory::SetOverride(privateDir.path);
   }
   // The terminal is the player's: the log's information lines go to the log file only.
   engine::Log::SetInfoOnStderr(cl.verbose);
@@ -75,6 +115,14 @@ int RunGame(const CommandLine& cl) {
   engine::Random::Seed(seed);
 
   RegisterGameScenes();
+  if (cl.level) {
+    const int total = ShippedGameAssets().levelGroups.TotalLevels();
+    if (*cl.level >= total) {
+      std::fprintf(stderr, "floodtower: --level %d is beyond the level list (%s)\n", *cl.level,
+                   total > 0 ? ("its positions are 0 to " + std::to_string(total - 1)).c_str() : "it holds no level");
+      return 2;
+    }
+  }
 
   if (!cl.fontPath.empty()) engine::FontLibrary::overridePath = cl.fontPath;
   engine::AppOptions options;
@@ -112,7 +160,7 @@ int RunGame(const CommandLine& cl) {
       return 1;
     }
     std::fprintf(stderr, "floodtower: %s: running a headless demo match instead%s\n", reason.c_str(),
-                 demoDir.empty() ? "" : " (its progress is not kept)");
+                 privateDir.path.empty() ? "" : " (its progress is not kept)");
     options.maxSeconds = cl.maxSeconds >= 0 ? cl.maxSeconds : 300;
     autoplay = true;
     backend = std::make_unique<engine::HeadlessBackend>();
@@ -151,16 +199,13 @@ int RunGame(const CommandLine& cl) {
     if (bot) bot->AfterFrame();
     if (driver) driver->AfterFrame();
   };
+  engine::Application::QuitOnTerminationSignals();
   const int code = app.Run(options);
+  SaveAtExit();
   if (bot) bot->Finish();
   engine::Log::Info("Game| stopped after {} s in scene \"{}\"", engine::Time::time,
                     engine::SceneManager::Get().ActiveScene()->name());
   engine::SceneManager::Get().Reset();
-  if (!demoDir.empty()) {
-    engine::Log::SetFile("");
-    std::error_code ec;
-    std::filesystem::remove_all(demoDir, ec);
-  }
   return code;
 }
 

@@ -86,7 +86,8 @@ int RunSaveShow(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "usage: floodtower save show [FILE]\n";
     return 2;
   }
-  // Only reads: the folder check and the delete-on-failure of the game's loader are not used.
+  // Only reads: the folder check, the clean-up and the moving aside of the game's loader are
+  // not used. Only a regular file is opened, so a FIFO or a device cannot make it wait.
   const std::string path = args.empty() ? Kestrum::SaveBin::GetPath(GameSaves::kSaveName) : args[0];
   if (path.empty()) {
     err << "save show: no data directory to find the save in\n";
@@ -94,7 +95,7 @@ int RunSaveShow(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   std::vector<std::uint8_t> bytes;
   std::string error;
-  if (!Kestrum::SaveBin::ReadFile(path, bytes, error)) {
+  if (Kestrum::SaveBin::ReadFile(path, bytes, error) != Kestrum::ReadStatus::Read) {
     err << "save show: " << error << "\n";
     return 2;
   }

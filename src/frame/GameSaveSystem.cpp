@@ -13,20 +13,28 @@ void GameSaveSystem::Inject(const engine::ecs::Injector& in) {
 
 void GameSaveSystem::Run() {
   if (!_filter) _filter = &world->Filter<GameSaveCmd>().End();
-  for (const engine::ecs::Entity e : *_filter) {
-    if (!_gameSaves) {
-      ReportFailure("no save record was given to the level world");
-      return;
-    }
-    const Kestrum::SaveResult saved = _gameSaves->Save();
-    if (!saved) {
-      ReportFailure(saved.error);
-      return;
-    }
-    _lastFailure.clear();
-    engine::Log::Info("Saves| execute");
-    world->Del<GameSaveCmd>(e);
+  const bool requested = _filter->Count() > 0;
+  if (!_gameSaves) {
+    if (requested) ReportFailure("no save record was given to the level world");
+    return;
   }
+  if (!_gameSaves->CanSave()) {
+    RemoveCommands();
+    return;
+  }
+  if (!requested && !_gameSaves->HasUnsavedChanges()) return;
+  const Kestrum::SaveResult saved = _gameSaves->Save();
+  if (!saved) {
+    ReportFailure(saved.error);
+    return;
+  }
+  _lastFailure.clear();
+  if (requested) engine::Log::Info("Saves| execute");
+  RemoveCommands();
+}
+
+void GameSaveSystem::RemoveCommands() {
+  for (const engine::ecs::Entity e : *_filter) world->Del<GameSaveCmd>(e);
 }
 
 void GameSaveSystem::ReportFailure(const std::string& reason) {

@@ -10,10 +10,15 @@ class GameSaves;
 
 namespace Client::Systems {
 
-// Writes the save record for every GameSaveCmd, one save per command, logging
-// "Saves| execute" and removing the command after each. A save that fails keeps its
-// command (and the ones after it) for the next run, so the write is tried again; the
-// failure becomes an error line, logged once until a save succeeds again.
+// Keeps the save file equal to the record in memory. It writes when a GameSaveCmd asks
+// (logging "Saves| execute" and removing the commands) and also, without being asked, when
+// a stored value changed during the frame (coins, hats, the worn hat, the vibration switch,
+// the level): all changes and requests of one run make one write. It runs after every
+// system that changes stored values, so a change is on disk before the frame that shows it
+// is drawn. A save that fails keeps the commands for the next run and is tried again every
+// run; the failure becomes an error line, logged once until a save succeeds again. While
+// an unread save file is kept in place (GameSaves::CanSave), nothing is written and the
+// commands are dropped.
 class GameSaveSystem : public engine::ecs::System, public engine::ecs::IRunSystem {
  public:
   void Inject(const engine::ecs::Injector& in) override;
@@ -21,6 +26,7 @@ class GameSaveSystem : public engine::ecs::System, public engine::ecs::IRunSyste
 
  private:
   void ReportFailure(const std::string& reason);
+  void RemoveCommands();
 
   GameSaves* _gameSaves = nullptr;
   engine::ecs::Filter* _filter = nullptr;

@@ -17,10 +17,25 @@ std::unique_ptr<SkinService> SkinService::New() {
 
 int SkinService::HatCount() const { return _hatConfig ? static_cast<int>(_hatConfig->hats.size()) : 0; }
 
-void SkinService::UpdateAllOpen() { isHatsAllOpen = openHats.Count() >= HatCount(); }
+void SkinService::UpdateAllOpen() {
+  isHatsAllOpen = true;
+  for (int id = 0; id < HatCount() && isHatsAllOpen; ++id) isHatsAllOpen = IsHatOpen(id);
+}
+
+void SkinService::DropUnknownHats() {
+  const int count = HatCount();
+  // Without a catalogue nothing can be told unknown; the stored ids are kept.
+  const auto known = [count](int id) { return count == 0 || (id >= 0 && id < count); };
+  Kestrum::List<int> clean(openHats.Capacity());
+  for (const int id : openHats)
+    if (known(id) && !clean.Contains(id)) clean.Add(id);
+  if (clean.Count() != openHats.Count()) openHats = std::move(clean);
+  if (currentHatId != -1 && !IsHatOpen(currentHatId)) currentHatId = -1;
+}
 
 void SkinService::Init(const HatConfig& hatConfig) {
   _hatConfig = &hatConfig;
+  DropUnknownHats();
   UpdateAllOpen();
   if (!IsHatOpen(0)) SetHatOpen(0);
   if (currentHatId == -1) currentHatId = 0;

@@ -19,14 +19,15 @@ class SkinService {
   Kestrum::List<int> openHats;
   // The worn hat; -1 means none.
   std::int32_t currentHatId = -1;
-  // Not persisted: the count of openHats is at least the number of hats.
+  // Not persisted: every hat of the catalogue is open.
   bool isHatsAllOpen = false;
 
   // A record with nothing open (room for 8 hats) and no hat worn.
   static std::unique_ptr<SkinService> New();
 
-  // Stores the catalogue (which must outlive this record), recomputes isHatsAllOpen,
-  // opens hat 0 when it is not open and wears it when no hat is worn.
+  // Stores the catalogue (which must outlive this record), drops duplicate ids and ids the
+  // catalogue does not have from openHats (and a worn hat that is not open), recomputes
+  // isHatsAllOpen, opens hat 0 when it is not open and wears it when no hat is worn.
   void Init(const HatConfig& hatConfig);
   bool HasCurrentHat() const { return currentHatId != -1; }
   bool IsHatOpen(int id) const { return openHats.Contains(id); }
@@ -46,6 +47,7 @@ class SkinService {
  private:
   int HatCount() const;
   void UpdateAllOpen();
+  void DropUnknownHats();
 
   const HatConfig* _hatConfig = nullptr;
 };

@@ -45,6 +45,9 @@ void UI_HatScreenSystem::Inject(const engine::ecs::Injector& in) {
 void UI_HatScreenSystem::Run() {
   if (!_skinService) return;
   _taken.clear();
+  // A hat earned by an ad is the player's whether or not the shop is still open: the shop
+  // may have been closed while the ad played.
+  const bool granted = GrantRewardedHats();
   for (const engine::ecs::Entity e : *_screenFilter) {
     auto& screen = world->Get<UIHatScreen>(e);
     screen.clickTime += engine::Time::deltaTime;
@@ -53,7 +56,7 @@ void UI_HatScreenSystem::Run() {
       HandleButtonClicks(screen);
       HandleCellClicks(screen);
     }
-    HandleRewardedResults(screen);
+    if (granted) screen.needUpdate = 1;
 
     // A change made in this frame is drawn in the next one, after PlayerSetHatSystem (earlier
     // in the pipeline) has put the hat on; the opening frame draws at once.
@@ -126,7 +129,8 @@ void UI_HatScreenSystem::HandleCellClicks(UIHatScreen& screen) {
   }
 }
 
-void UI_HatScreenSystem::HandleRewardedResults(UIHatScreen& screen) {
+bool UI_HatScreenSystem::GrantRewardedHats() {
+  bool granted = false;
   for (const engine::ecs::Entity e : *_rewardedFilter) {
     const auto& result = world->Get<AdRewardedResult>(e);
     if (!result.isComplete || result.senderName != kRewardedSender) continue;
@@ -136,8 +140,9 @@ void UI_HatScreenSystem::HandleRewardedResults(UIHatScreen& screen) {
       engine::Log::Info("Hats| rewarded ad completed with every hat open; nothing to unlock");
       continue;
     }
-    screen.needUpdate = 1;
+    granted = true;
   }
+  return granted;
 }
 
 bool UI_HatScreenSystem::UnlockRandomHat() {

@@ -14,6 +14,7 @@ namespace Systems {
 
 // The hat shop popup: opens it, sells a random closed hat for coins or for a rewarded ad,
 // puts on an owned hat when its cell is tapped, keeps the cells' looks up to date and closes it.
+// A completed rewarded ad of the shop unlocks its hat even when the shop was closed meanwhile.
 class UI_HatScreenSystem : public engine::ecs::System, public engine::ecs::IRunSystem {
  public:
   static constexpr int kHatPrice = 500;
@@ -28,7 +29,8 @@ class UI_HatScreenSystem : public engine::ecs::System, public engine::ecs::IRunS
   void Open(UIHatScreen& screen);
   void HandleButtonClicks(UIHatScreen& screen);
   void HandleCellClicks(UIHatScreen& screen);
-  void HandleRewardedResults(UIHatScreen& screen);
+  // Unlocks (and puts on) one hat per completed rewarded ad of the shop; true when any was.
+  bool GrantRewardedHats();
   // Opens a random closed hat and asks to wear it; false when every hat was open already.
   bool UnlockRandomHat();
   void RefreshCells();

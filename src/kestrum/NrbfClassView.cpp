@@ -1,5 +1,7 @@
 #include "kestrum/NrbfClassView.h"
 
+#include <cstdint>
+
 namespace Kestrum {
 
 NrbfClassView::NrbfClassView(const NrbfGraph& graph, NrbfIndex index, std::string& error)
@@ -25,12 +27,10 @@ bool NrbfClassView::Fail(std::string_view member, const std::string& what) const
 }
 
 const NrbfValue* NrbfClassView::Member(std::string_view member, NrbfBinaryType binaryType, NrbfPrimitive primitive,
-                                       const NrbfMemberType** type) const {
+                                       bool& absent, const NrbfMemberType** type) const {
   const int i = layout_->MemberIndex(member);
-  if (i < 0) {
-    Fail(member, "is missing");
-    return nullptr;
-  }
+  absent = i < 0;
+  if (absent) return nullptr;
   const NrbfMemberType& t = layout_->memberTypes[static_cast<std::size_t>(i)];
   const bool primitiveMatters = binaryType == NrbfBinaryType::Primitive || binaryType == NrbfBinaryType::PrimitiveArray;
   if (t.binaryType != binaryType || (primitiveMatters && t.primitive != primitive)) {
@@ -38,33 +38,77 @@ const NrbfValue* NrbfClassView::Member(std::string_view member, NrbfBinaryType b
     return nullptr;
   }
   if (type) *type = &t;
+  return ValueAt(i);
+}
+
+const NrbfValue* NrbfClassView::ValueAt(int i) const {
   return &graph_->objects[static_cast<std::size_t>(index_)].values[static_cast<std::size_t>(i)];
 }
 
+namespace {
+
+// The value of an integer primitive of any width, sign-extended where the type is signed;
+// nullopt for a type that is no integer.
+std::optional<std::int64_t> WideInteger(NrbfPrimitive p, std::uint64_t bits, bool& tooBig) {
+  tooBig = false;
+  switch (p) {
+    case NrbfPrimitive::Byte:
+    case NrbfPrimitive::UInt16:
+    case NrbfPrimitive::UInt32:
+      return static_cast<std::int64_t>(bits);
+    case NrbfPrimitive::SByte:
+      return static_cast<std::int8_t>(static_cast<std::uint8_t>(bits));
+    case NrbfPrimitive::Int16:
+      return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
+    case NrbfPrimitive::Int32:
+      return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+    case NrbfPrimitive::Int64:
+      return static_cast<std::int64_t>(bits);
+    case NrbfPrimitive::UInt64:
+      tooBig = bits > static_cast<std::uint64_t>(INT64_MAX);
+      return tooBig ? std::nullopt : std::optional<std::int64_t>(static_cast<std::int64_t>(bits));
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 bool NrbfClassView::Int32(std::string_view member, std::int32_t& out) const {
-  const NrbfValue* v = Member(member, NrbfBinaryType::Primitive, NrbfPrimitive::Int32);
-  if (!v) return false;
-  out = v->AsInt32();
+  // The runtime's reader converts a recorded integer of another width to the field's type
+  // when the value fits, and refuses it otherwise; so do we.
+  const int i = layout_->MemberIndex(member);
+  if (i < 0) return true;  // not in the file: the field keeps its default
+  const NrbfMemberType& t = layout_->memberTypes[static_cast<std::size_t>(i)];
+  bool tooBig = false;
+  const std::optional<std::int64_t> value =
+      t.binaryType == NrbfBinaryType::Primitive ? WideInteger(t.primitive, ValueAt(i)->bits, tooBig) : std::nullopt;
+  if (!value) return tooBig ? Fail(member, "holds a value beyond Int32") : Fail(member, "is recorded as " + t.Describe());
+  if (*value < INT32_MIN || *value > INT32_MAX) return Fail(member, "holds " + std::to_string(*value) + ", beyond Int32");
+  out = static_cast<std::int32_t>(*value);
   return true;
 }
 
 bool NrbfClassView::Boolean(std::string_view member, bool& out) const {
-  const NrbfValue* v = Member(member, NrbfBinaryType::Primitive, NrbfPrimitive::Boolean);
-  if (!v) return false;
+  bool absent = false;
+  const NrbfValue* v = Member(member, NrbfBinaryType::Primitive, NrbfPrimitive::Boolean, absent);
+  if (!v) return absent;
   out = v->bits != 0;
   return true;
 }
 
 bool NrbfClassView::DateTime(std::string_view member, Kestrum::DateTime& out) const {
-  const NrbfValue* v = Member(member, NrbfBinaryType::Primitive, NrbfPrimitive::DateTime);
-  if (!v) return false;
+  bool absent = false;
+  const NrbfValue* v = Member(member, NrbfBinaryType::Primitive, NrbfPrimitive::DateTime, absent);
+  if (!v) return absent;
   out = Kestrum::DateTime{v->bits};
   return true;
 }
 
 bool NrbfClassView::Int32Array(std::string_view member, std::optional<std::vector<std::int32_t>>& out) const {
-  const NrbfValue* v = Member(member, NrbfBinaryType::PrimitiveArray, NrbfPrimitive::Int32);
-  if (!v) return false;
+  bool absent = false;
+  const NrbfValue* v = Member(member, NrbfBinaryType::PrimitiveArray, NrbfPrimitive::Int32, absent);
+  if (!v) return absent;
   out.reset();
   if (v->IsNull()) return true;
   if (v->kind != NrbfValue::Kind::Object) return Fail(member, "holds no array");
@@ -81,7 +125,7 @@ bool NrbfClassView::Int32Array(std::string_view member, std::optional<std::vecto
 
 bool NrbfClassView::Int32List(std::string_view member, std::optional<List<int>>& out) const {
   const int i = layout_->MemberIndex(member);
-  if (i < 0) return Fail(member, "is missing");
+  if (i < 0) return true;  // not in the file: the field keeps its default
   const NrbfMemberType& t = layout_->memberTypes[static_cast<std::size_t>(i)];
   const bool classType = t.binaryType == NrbfBinaryType::SystemClass || t.binaryType == NrbfBinaryType::Class;
   if (!classType || !NrbfIsInt32ListClass(t.className)) return Fail(member, "is recorded as " + t.Describe());
@@ -106,7 +150,10 @@ bool NrbfClassView::Int32List(std::string_view member, std::optional<List<int>>&
 bool NrbfClassView::Class(std::string_view member, std::string_view className,
                           std::optional<NrbfClassView>& out) const {
   const int i = layout_->MemberIndex(member);
-  if (i < 0) return Fail(member, "is missing");
+  if (i < 0) {  // not in the file: like a null member
+    out.reset();
+    return true;
+  }
   const NrbfMemberType& t = layout_->memberTypes[static_cast<std::size_t>(i)];
   const bool classType = t.binaryType == NrbfBinaryType::SystemClass || t.binaryType == NrbfBinaryType::Class;
   if (!classType || t.className != className) return Fail(member, "is recorded as " + t.Describe());

@@ -11,9 +11,12 @@
 
 namespace Kestrum {
 
-// Typed, checked access to the members of one class object of a read graph. Every getter
-// returns false and leaves a one-line reason in the shared error string when the member is
-// missing or recorded with another type than asked for. Members not asked for are ignored.
+// Typed, checked access to the members of one class object of a read graph, read the way the
+// runtime's own reader reads them: a member the file does not hold leaves the output as it
+// was (the field's default), and an integer recorded in another integer type is taken when
+// its value fits. Every getter returns false and leaves a one-line reason in the shared
+// error string when the member is recorded with an unsuitable type or value. Members not
+// asked for are ignored.
 class NrbfClassView {
  public:
   // The class object at `index` when it is named `className`; otherwise nullopt and a reason.
@@ -39,9 +42,11 @@ class NrbfClassView {
   NrbfClassView(const NrbfGraph& graph, NrbfIndex index, std::string& error);
 
   // The member's value when it exists and is recorded with `binaryType` (and for
-  // primitives, `primitive`); otherwise null and a reason.
-  const NrbfValue* Member(std::string_view member, NrbfBinaryType binaryType, NrbfPrimitive primitive,
+  // primitives, `primitive`); otherwise null, with `absent` true when the member is not in
+  // the file and a reason when it is recorded otherwise.
+  const NrbfValue* Member(std::string_view member, NrbfBinaryType binaryType, NrbfPrimitive primitive, bool& absent,
                           const NrbfMemberType** type = nullptr) const;
+  const NrbfValue* ValueAt(int memberIndex) const;
   bool Fail(std::string_view member, const std::string& what) const;
 
   const NrbfGraph* graph_;

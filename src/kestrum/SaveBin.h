@@ -50,16 +50,42 @@ bool EncodeNrbf(const T& value, std::vector<std::uint8_t>& out, std::string& err
   return WriteNrbf(graph, root, out, error);
 }
 
+// How reading a save went.
+struct LoadReport {
+  enum class Status {
+    Loaded,      // the file was read and decoded
+    Missing,     // there is no file (first start)
+    NotRead,     // the system kept us from reading it (permission, I/O, not a regular
+                 // file): it is left where it is and must not be saved over
+    MovedAside,  // it was read and found corrupt or foreign, and renamed to `movedTo`
+    Corrupt,     // corrupt or foreign, and it could not be moved aside: left in place
+  };
+  Status status = Status::Missing;
+  std::string reason;   // why it was not loaded
+  std::string movedTo;  // MovedAside: the file's new name in the save folder
+
+  // True when the file of the save is still there unread, so a save would destroy it.
+  bool KeepsFileInPlace() const { return status == Status::NotRead || status == Status::Corrupt; }
+};
+
+// What reading a file gave.
+enum class ReadStatus { Read, Missing, Failed };
+
 // The generic save store: one file per save name in the folder "KestrumSaves" of the data
-// directory, each holding one message.
+// directory, each holding one message. A save is never deleted: a file that cannot be read
+// is either left alone (system trouble) or moved aside (corrupt content).
 class SaveBin {
  public:
-  // Files are read whole; anything larger than this is no save of ours.
+  // Only this much of a file is read: a message ends at its message-end record, and the
+  // game's messages are far shorter; whatever follows is ignored, as the runtime's reader does.
   static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+  // How many moved-aside files of one save are kept (the newest).
+  static constexpr int kKeptUnreadable = 3;
 
   // Writes `graph` as the file of `name`. The message goes to a fresh temporary file in the
   // same folder, is flushed to the disk and then renamed over the old file, so that a crash
-  // or power loss at any moment leaves either the old or the new file, never a mix.
+  // or power loss at any moment leaves either the old or the new file, never a mix. A
+  // folder that vanished since the last save is made again.
   template <class T>
   static SaveResult Save(const T& graph, const std::string& name) {
     CheckFolder();
@@ -70,12 +96,15 @@ class SaveBin {
   }
 
   // The root of the file of `name`; null when there is no file or when it cannot be read
-  // as a T. A file that cannot be read is deleted, with the error line
-  // "Saves| error load " + name.
+  // as a T, with what happened in `report`. Temporary files left by interrupted saves are
+  // removed first. A file the system does not let us read stays where it is, with one error
+  // line; a corrupt or foreign one is moved aside ("name.unreadable-<date>") with the error
+  // line "Saves| error load " + name.
   template <class T>
-  static std::unique_ptr<T> Load(const std::string& name) {
+  static std::unique_ptr<T> Load(const std::string& name, LoadReport* report = nullptr) {
     std::unique_ptr<T> result;
-    LoadFile(name, [&](std::span<const std::uint8_t> bytes, std::string& error) {
+    LoadReport local;
+    LoadFile(name, report ? *report : local, [&](std::span<const std::uint8_t> bytes, std::string& error) {
       result = DecodeNrbf<T>(bytes, error);
       return result != nullptr;
     });
@@ -87,15 +116,24 @@ class SaveBin {
   // The data directory + "KestrumSaves"; empty when there is no data directory.
   static std::string GetFolder();
   // Creates the folder when missing; examined once per process for each data directory.
-  // A folder that cannot be created is logged and makes later saves fail.
+  // A folder that cannot be created is logged once and makes later saves fail.
   static bool CheckFolder();
-  // Reads the whole file (at most kMaxFileBytes); false with a reason otherwise.
-  static bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error);
+  // Reads the start of a regular file (at most kMaxFileBytes) without ever blocking: a
+  // FIFO, a device or a folder is refused. Failed comes with a reason in `error`.
+  static ReadStatus ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error);
+  // How many files this process has written (diagnostics and tests).
+  static long FilesWritten();
+  // Removes the temporary files "name.tmp.*" that interrupted saves left in the folder;
+  // returns how many went.
+  static int RemoveStaleTemporaries(const std::string& name);
 
  private:
   using Decoder = std::function<bool(std::span<const std::uint8_t>, std::string&)>;
   static SaveResult WriteFile(const std::string& name, std::span<const std::uint8_t> bytes);
-  static void LoadFile(const std::string& name, const Decoder& decode);
+  static void LoadFile(const std::string& name, LoadReport& report, const Decoder& decode);
+  // Renames the file of `name` to a free "name.unreadable-<date>" and drops the oldest such
+  // files beyond kKeptUnreadable; false with a reason when it could not be renamed.
+  static bool MoveAside(const std::string& name, std::string& movedTo, std::string& error);
 };
 
 }  // namespace Kestrum

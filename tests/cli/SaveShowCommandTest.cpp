@@ -1,6 +1,7 @@
 #include "cli/SaveShowCommand.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <random>
@@ -75,11 +76,14 @@ TEST(SaveShowCommandTest, UnreadableOrForeignFilesExitWithTwoAndOneLine) {
   for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
   const std::string noisePath = dir.Root() + "/noise.bin";
   SaveTest::WriteBytes(noisePath, noise);
+  const std::string fifoPath = dir.Root() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifoPath.c_str(), 0600), 0);
   const std::pair<std::string, const char*> cases[] = {
       {CopyOf(dir, "foreign_root.bin"), "expected a Client.GameSaves object, found Client.Other"},
       {noisePath, "holds no save record"},
       {dir.Root() + "/missing.bin", "No such file"},
-      {dir.Root(), "cannot read"},
+      {dir.Root(), "is not a regular file"},
+      {fifoPath, "is not a regular file"},  // opened for reading, a FIFO would wait for a writer
   };
   for (const auto& [path, reason] : cases) {
     const auto before = fs::exists(path) && fs::is_regular_file(path) ? SaveTest::ReadBytes(path) : std::vector<std::uint8_t>{};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "frame/GameSaveCmd.h"
@@ -44,14 +45,14 @@ class GameSaveSystemTest : public ::testing::Test {
   engine::ecs::Systems systems_{world_};
 };
 
-TEST_F(GameSaveSystemTest, EveryCommandSavesOnceAndIsRemoved) {
+TEST_F(GameSaveSystemTest, CommandsOfOneRunMakeOneSaveAndAreRemoved) {
   Start(saves_.get());
   const Entity a = Command();
   const Entity b = Command();
   saves_->levelState->currentLevel = 12;
   engine::LogCapture log;
   systems_.Run();
-  EXPECT_EQ(log.Count("Saves| execute"), 2) << "two commands in one run save twice";
+  EXPECT_EQ(log.Count("Saves| execute"), 1) << "two commands in one run make one write";
   EXPECT_FALSE(world_.IsAlive(a)) << "a command entity with nothing else is recycled";
   EXPECT_FALSE(world_.IsAlive(b));
   std::vector<std::uint8_t> expected;
@@ -60,7 +61,64 @@ TEST_F(GameSaveSystemTest, EveryCommandSavesOnceAndIsRemoved) {
   EXPECT_EQ(SaveTest::ReadBytes(dir_.SaveFile()), expected) << "the file holds the record as it is in memory";
 
   systems_.Run();
-  EXPECT_EQ(log.Count("Saves| execute"), 2) << "no command, no save";
+  EXPECT_EQ(log.Count("Saves| execute"), 1) << "no command, no save";
+}
+
+// Progress used to reach the disk only with the next level load: a hat bought, coins
+// credited or the vibration switched were lost when the game closed.
+TEST_F(GameSaveSystemTest, EveryStoredChangeIsWrittenInTheRunThatSeesIt) {
+  Start(saves_.get());
+  systems_.Run();  // a first start writes the new player's file
+  ASSERT_TRUE(fs::exists(dir_.SaveFile()));
+  struct Change {
+    const char* what;
+    std::function<void(GameSaves&)> apply;
+  };
+  const Change changes[] = {
+      {"coins credited", [](GameSaves& s) { s.moneyService->Add(100); }},
+      {"coins spent", [](GameSaves& s) { s.moneyService->Take(50); }},
+      {"a hat unlocked", [](GameSaves& s) { s.skinService->SetHatOpen(3); }},
+      {"the worn hat", [](GameSaves& s) { s.skinService->currentHatId = 3; }},
+      {"the vibration switch", [](GameSaves& s) { s.gameStats->isVibroActive = false; }},
+      {"a level finished", [](GameSaves& s) { s.levelState->currentLevel += 1; }},
+  };
+  for (const Change& c : changes) {
+    fs::remove(dir_.SaveFile());
+    systems_.Run();
+    EXPECT_FALSE(fs::exists(dir_.SaveFile())) << c.what << ": without a change nothing is written";
+    c.apply(*saves_);
+    systems_.Run();
+    std::vector<std::uint8_t> expected;
+    std::string error;
+    ASSERT_TRUE(Kestrum::EncodeNrbf(*saves_, expected, error)) << error;
+    EXPECT_EQ(SaveTest::ReadBytes(dir_.SaveFile()), expected) << c.what << " is on disk after the run";
+  }
+}
+
+TEST_F(GameSaveSystemTest, ChangesAndRequestsOfOneRunMakeOneWrite) {
+  Start(saves_.get());
+  systems_.Run();
+  Command();
+  Command();
+  saves_->moneyService->Add(100);
+  saves_->skinService->SetHatOpen(2);
+  saves_->gameStats->isVibroActive = false;
+  const long before = Kestrum::SaveBin::FilesWritten();
+  engine::LogCapture log;
+  systems_.Run();
+  EXPECT_EQ(Kestrum::SaveBin::FilesWritten() - before, 1) << "three changes and two requests, one write";
+  EXPECT_EQ(log.Count("Saves| execute"), 1);
+  systems_.Run();
+  EXPECT_EQ(Kestrum::SaveBin::FilesWritten() - before, 1) << "and none without a change";
+}
+
+TEST_F(GameSaveSystemTest, AChangeOfTheLabelFlagAloneWritesNothing) {
+  Start(saves_.get());
+  systems_.Run();
+  fs::remove(dir_.SaveFile());
+  saves_->moneyService->isDirty = !saves_->moneyService->isDirty;
+  systems_.Run();
+  EXPECT_FALSE(fs::exists(dir_.SaveFile())) << "isDirty follows the coin labels; it is no progress";
 }
 
 TEST_F(GameSaveSystemTest, EntityWithOtherComponentsLivesOn) {

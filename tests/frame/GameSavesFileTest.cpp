@@ -23,6 +23,8 @@ struct FileCase {
 std::vector<FileCase> ReadableFiles() {
   SaveValues shared = SaveTest::Progressed();
   shared.levelSeq = std::vector<int>{0, 3, 2, 0};
+  SaveValues missingCoins = SaveTest::Progressed();
+  missingCoins.coins = 0;
   return {
       {"new_player.bin", SaveTest::NewPlayer()},
       {"progressed.bin", SaveTest::Progressed()},
@@ -35,6 +37,10 @@ std::vector<FileCase> ReadableFiles() {
       {"ours/shared_array.bin", shared},
       {"ours/extra_records.bin", SaveTest::Progressed()},
       {"ours/untyped.bin", SaveTest::Progressed()},
+      // As the runtime's reader takes them: a member that is not in the file keeps its
+      // default, an integer recorded wider is taken when it fits.
+      {"ours/missing_member.bin", missingCoins},
+      {"ours/wide_integer.bin", SaveTest::Progressed()},
   };
 }
 
@@ -83,7 +89,7 @@ TEST(GameSavesFileTest, FilesThatAreNoGameSavesAreRejectedWithTheirReason) {
       {"foreign_root.bin", "expected a Client.GameSaves object, found Client.Other"},
       {"ours/bad_wrong_type.bin", "Client.Systems.LevelState.currentLevel is recorded as Boolean"},
       {"ours/bad_wrong_class.bin", "Client.GameSaves.gameStats refers to a Client.Systems.LevelState"},
-      {"ours/bad_missing_member.bin", "Client.GameStats.coins is missing"},
+      {"ours/bad_wide_integer_overflow.bin", "Client.Systems.LevelState.currentLevel holds 1099511627776, beyond Int32"},
       {"ours/bad_list_size.bin", "Client.SkinService.openHats has a count outside its array"},
       {"ours/bad_undefined_id.bin", "undefined object id 99"},
   };

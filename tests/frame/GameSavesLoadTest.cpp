@@ -66,7 +66,7 @@ TEST(GameSavesLoadTest, StoredValuesAreKeptStoredFalseStaysFalse) {
   EXPECT_EQ(SaveTest::ReadBytes(dir.SaveFile()), Fixture("progressed.bin")) << "loading and saving changes nothing";
 }
 
-TEST(GameSavesLoadTest, RandomBytesAreDeletedWithOneErrorLineAndDefaultsFollow) {
+TEST(GameSavesLoadTest, RandomBytesAreMovedAsideWithOneErrorLineAndDefaultsFollow) {
   TempDataDir dir;
   std::mt19937 rng(99);
   std::vector<std::uint8_t> noise(600);
@@ -75,22 +75,48 @@ TEST(GameSavesLoadTest, RandomBytesAreDeletedWithOneErrorLineAndDefaultsFollow) 
   const auto hats = Hats(5);
   engine::LogCapture log;
   const auto saves = GameSaves::Load(hats);
-  EXPECT_FALSE(fs::exists(dir.SaveFile())) << "the corrupt file should be deleted";
+  EXPECT_FALSE(fs::exists(dir.SaveFile())) << "the corrupt file should leave its place";
+  EXPECT_EQ(SaveTest::ReadBytes(dir.Folder() + "/" + saves->loadReport.movedTo), noise) << "and be kept aside whole";
   EXPECT_EQ(log.Count("Saves| error load gs"), 1) << "exactly one error line";
   ExpectFirstStartValues(*saves, "after random bytes");
+  EXPECT_TRUE(saves->CanSave()) << "a fresh save may be written";
+  ASSERT_TRUE(saves->Save());
+  EXPECT_EQ(SaveTest::ReadBytes(dir.Folder() + "/" + saves->loadReport.movedTo), noise) << "a new save leaves it alone";
 }
 
-TEST(GameSavesLoadTest, BrokenOrForeignFilesAreDeletedAndDefaultsFollow) {
-  for (const char* file : {"foreign_root.bin", "ours/bad_wrong_type.bin", "ours/bad_missing_member.bin",
+TEST(GameSavesLoadTest, BrokenOrForeignFilesAreMovedAsideAndDefaultsFollow) {
+  for (const char* file : {"foreign_root.bin", "ours/bad_wrong_type.bin", "ours/bad_wide_integer_overflow.bin",
                            "ours/bad_truncated.bin", "ours/bad_deep_nesting.bin", "ours/bad_oversized_array.bin"}) {
     TempDataDir dir;
     dir.PlaceSave(Fixture(file));
     const auto hats = Hats(5);
     engine::LogCapture log;
     const auto saves = GameSaves::Load(hats);
-    EXPECT_FALSE(fs::exists(dir.SaveFile())) << file << " should be deleted";
+    EXPECT_FALSE(fs::exists(dir.SaveFile())) << file << " should leave its place";
+    EXPECT_EQ(SaveTest::ReadBytes(dir.Folder() + "/" + saves->loadReport.movedTo), Fixture(file)) << file << " is kept aside";
     EXPECT_EQ(log.Count("Saves| error load gs"), 1) << file << ": exactly one error line";
     ExpectFirstStartValues(*saves, file);
+  }
+}
+
+// Files the runtime's own reader accepts used to be thrown away with all their progress.
+TEST(GameSavesLoadTest, FilesTheRuntimesReaderAcceptsAreKeptAndLoaded) {
+  SaveTest::SaveValues missingCoins = SaveTest::Progressed();
+  missingCoins.coins = 0;
+  const std::pair<const char*, SaveTest::SaveValues> cases[] = {
+      {"ours/missing_member.bin", missingCoins},       // GameStats.coins not in the file
+      {"ours/wide_integer.bin", SaveTest::Progressed()},  // currentLevel recorded as Int64
+  };
+  for (const auto& [file, values] : cases) {
+    TempDataDir dir;
+    dir.PlaceSave(Fixture(file));
+    const auto hats = Hats(5);
+    engine::LogCapture log;
+    const auto saves = GameSaves::Load(hats);
+    EXPECT_EQ(saves->loadReport.status, Kestrum::LoadReport::Status::Loaded) << file << ": " << saves->loadReport.reason;
+    EXPECT_TRUE(log.Lines().empty()) << file << ": nothing to report";
+    SaveTest::ExpectValues(*saves, values, file);
+    EXPECT_EQ(SaveTest::ReadBytes(dir.SaveFile()), Fixture(file)) << file << " stays as it was until a change";
   }
 }
 

@@ -222,6 +222,28 @@ TEST_F(HatsShopTest, ACompletedRewardedAdUnlocksAHatAndAnUnfinishedOneDoesNot) {
   EXPECT_EQ(money.amount(), 0) << "hats from ads cost nothing";
 }
 
+// The ad plays over the game: a player who closes the shop meanwhile still earned the hat.
+TEST_F(HatsShopTest, AHatEarnedByAnAdIsGrantedAfterTheShopWasClosed) {
+  BuildLobby(4, 0);
+  Frames(1);
+  OpenShop();
+  WaitForGuard();
+  TapFrame("hatPopup.buyAdRv");
+  WaitForGuard();
+  TapFrame("hatPopup.close");
+  ASSERT_EQ(Count<UIHatScreen>(), 0) << "the shop is closed while the ad plays";
+  RewardedResult("hatPopup.buyAdRv", true);
+  Frames(2);
+  EXPECT_EQ(OpenCount(), 2) << "the completed ad unlocks a hat without the shop";
+  const int unlocked = skins->openHats[1];
+  EXPECT_EQ(skins->currentHatId, unlocked) << "and the new hat is put on, as in the shop";
+  EXPECT_TRUE(HatModel(unlocked)->activeSelf());
+  RewardedResult("hatPopup.buyAdRv", false);
+  RewardedResult("final.rv", true);
+  Frames(2);
+  EXPECT_EQ(OpenCount(), 2) << "an unfinished ad or another requester's grants nothing";
+}
+
 TEST_F(HatsShopTest, ClosingHidesThePopupAndEndsTheShopAndItsButtons) {
   BuildLobby(5, 600);
   Frames(1);

@@ -64,6 +64,10 @@ TEST(SkinServiceInitTest, StoredRecordsAreCompleted) {
       {"a worn open hat stays", {0, 3}, 3, {0, 3}, 3},
       {"hat 0 is appended after the stored ids", {3, 1}, 3, {3, 1, 0}, 3},
       {"an empty stored list gets hat 0", {}, -1, {0}, 0},
+      {"duplicates are dropped, the first place kept", {3, 0, 3, 3, 0}, 3, {3, 0}, 3},
+      {"ids beyond the catalogue are dropped", {0, 7, 5, -1, 2}, 2, {0, 2}, 2},
+      {"a worn hat that is not open is taken off", {0, 1}, 4, {0, 1}, 0},
+      {"a worn hat beyond the catalogue is taken off", {0, 9}, 9, {0}, 0},
   };
   const auto hats = Hats(5);
   for (const auto& c : cases) {
@@ -72,6 +76,38 @@ TEST(SkinServiceInitTest, StoredRecordsAreCompleted) {
     EXPECT_EQ(Ids(s->openHats), c.expectedOpen) << c.what;
     EXPECT_EQ(s->currentHatId, c.expectedCurrent) << c.what;
   }
+}
+
+// Five entries where three hats exist used to count as "all open" while hat 2 was closed.
+TEST(SkinServiceInitTest, AllOpenMeansEveryCatalogueHatIsOpen) {
+  const auto hats = Hats(3);
+  struct Case {
+    const char* what;
+    std::initializer_list<int> open;
+    bool allOpen;
+  };
+  const Case cases[] = {
+      {"duplicates fill the count", {0, 1, 1, 1, 0}, false},
+      {"ids beyond the catalogue fill the count", {0, 1, 3, 4, 5}, false},
+      {"every hat once", {2, 0, 1}, true},
+      {"every hat with dirt around it", {2, 2, 9, 0, 1, 1}, true},
+  };
+  for (const auto& c : cases) {
+    auto s = Stored(c.open, 0);
+    s->Init(hats);
+    EXPECT_EQ(s->isHatsAllOpen, c.allOpen) << c.what;
+    Kestrum::List<int> closed(16);
+    s->GetHatsClosed(closed);
+    EXPECT_EQ(closed.Count() == 0, c.allOpen) << c.what << ": all open exactly when no hat is closed";
+  }
+}
+
+TEST(SkinServiceInitTest, WithoutACatalogueStoredHatsAreKept) {
+  const HatConfig none;
+  auto s = Stored({0, 4, 2}, 4);
+  s->Init(none);
+  EXPECT_EQ(Ids(s->openHats), (std::vector<int>{0, 4, 2})) << "no catalogue cannot tell an id unknown";
+  EXPECT_EQ(s->currentHatId, 4);
 }
 
 TEST(SkinServiceOpenTest, OpeningTheLastHatSetsAllOpen) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <csignal>
 #include <filesystem>
@@ -86,7 +90,15 @@ TEST(SaveBinSaveTest, ShorterSaveReplacesALongerFileWhole) {
   EXPECT_FALSE(back->padding.has_value()) << "nothing of the old message survives";
 }
 
-TEST(SaveBinLoadTest, UnreadableFileIsDeletedWithOneErrorLine) {
+std::vector<std::string> MovedAside(const std::string& folder, const std::string& name = "note") {
+  std::vector<std::string> names;
+  for (const std::string& n : FolderEntries(folder))
+    if (n.rfind(name + ".unreadable-", 0) == 0) names.push_back(n);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SaveBinLoadTest, CorruptOrForeignFileIsMovedAsideWithOneErrorLine) {
   const std::vector<std::vector<std::uint8_t>> bad = {
       {0x13, 0x37, 0x00, 0xFF},                              // random bytes
       {},                                                    // empty file
@@ -96,19 +108,138 @@ TEST(SaveBinLoadTest, UnreadableFileIsDeletedWithOneErrorLine) {
     TempDataDir dir;
     dir.PlaceSave(bad[i], "note");
     engine::LogCapture log;
-    EXPECT_EQ(SaveBin::Load<Note>("note"), nullptr) << "case " << i << " cannot be read as a Note";
-    EXPECT_FALSE(fs::exists(dir.SaveFile("note"))) << "case " << i << ": the unreadable file should be deleted";
+    Kestrum::LoadReport report;
+    EXPECT_EQ(SaveBin::Load<Note>("note", &report), nullptr) << "case " << i << " cannot be read as a Note";
+    EXPECT_EQ(report.status, Kestrum::LoadReport::Status::MovedAside) << "case " << i;
+    EXPECT_FALSE(report.KeepsFileInPlace()) << "case " << i << ": the name is free for a fresh save";
+    EXPECT_FALSE(fs::exists(dir.SaveFile("note"))) << "case " << i << ": the file leaves its place";
+    const auto aside = MovedAside(dir.Folder());
+    ASSERT_EQ(aside, std::vector<std::string>{report.movedTo}) << "case " << i << ": kept under a dated name";
+    EXPECT_EQ(SaveTest::ReadBytes(dir.Folder() + "/" + aside[0]), bad[i]) << "case " << i << ": byte for byte";
     EXPECT_EQ(log.Count("Saves| error load note"), 1) << "case " << i << ": exactly one error line";
   }
 }
 
-TEST(SaveBinLoadTest, OversizedFileIsRejectedWithoutReadingItAll) {
+TEST(SaveBinLoadTest, OnlyTheNewestFewMovedAsideFilesAreKept) {
   TempDataDir dir;
-  dir.PlaceSave(std::vector<std::uint8_t>(SaveBin::kMaxFileBytes + 1, 0), "note");
+  for (std::uint8_t round = 1; round <= 5; ++round) {
+    dir.PlaceSave({0xEE, round}, "note");
+    EXPECT_EQ(SaveBin::Load<Note>("note"), nullptr);
+  }
+  const auto aside = MovedAside(dir.Folder());
+  ASSERT_EQ(aside.size(), static_cast<std::size_t>(SaveBin::kKeptUnreadable)) << "a few are kept, not all";
+  for (std::size_t i = 0; i < aside.size(); ++i)
+    EXPECT_EQ(SaveTest::ReadBytes(dir.Folder() + "/" + aside[i]),
+              (std::vector<std::uint8_t>{0xEE, static_cast<std::uint8_t>(3 + i)}))
+        << "the newest ones stay, oldest first: " << aside[i];
+}
+
+// A big file whose start is a good message: the runtime's reader stops at the message end
+// and never looks further, so this is a good save.
+TEST(SaveBinLoadTest, HugeFileWithAMessageAtItsStartLoads) {
+  TempDataDir dir;
+  Note note;
+  note.value = 77;
+  ASSERT_TRUE(SaveBin::Save(note, "note"));
+  const std::string path = dir.SaveFile("note");
+  const auto message = SaveTest::ReadBytes(path);
+  std::error_code ec;
+  fs::resize_file(path, std::uintmax_t{2} << 30, ec);  // 2 GiB, sparse
+  ASSERT_FALSE(ec) << ec.message();
   engine::LogCapture log;
-  EXPECT_EQ(SaveBin::Load<Note>("note"), nullptr) << "a file over the size limit is no save";
-  EXPECT_TRUE(log.Contains("larger than")) << "the reason should be logged";
-  EXPECT_EQ(log.Count("Saves| error load note"), 1);
+  Kestrum::LoadReport report;
+  const auto back = SaveBin::Load<Note>("note", &report);
+  ASSERT_NE(back, nullptr) << report.reason;
+  EXPECT_EQ(back->value, 77);
+  EXPECT_EQ(report.status, Kestrum::LoadReport::Status::Loaded);
+  EXPECT_EQ(fs::file_size(path), std::uintmax_t{2} << 30) << "the file stays as it is";
+  EXPECT_TRUE(log.Lines().empty()) << "nothing to report";
+}
+
+TEST(SaveBinLoadTest, HugeFileOfJunkIsMovedAsideAfterReadingItsStart) {
+  TempDataDir dir;
+  dir.PlaceSave({0x42, 0x42}, "note");
+  std::error_code ec;
+  fs::resize_file(dir.SaveFile("note"), std::uintmax_t{2} << 30, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  Kestrum::LoadReport report;
+  EXPECT_EQ(SaveBin::Load<Note>("note", &report), nullptr);
+  EXPECT_EQ(report.status, Kestrum::LoadReport::Status::MovedAside) << report.reason;
+  EXPECT_EQ(MovedAside(dir.Folder()).size(), 1u) << "moved, not deleted";
+}
+
+// A FIFO opened for reading waits for a writer: the game would hang at start.
+TEST(SaveBinLoadTest, FifoInPlaceOfTheFileIsLeftAloneWithoutWaiting) {
+  TempDataDir dir;
+  fs::create_directories(dir.Folder());
+  ASSERT_EQ(::mkfifo(dir.SaveFile("note").c_str(), 0600), 0);
+  engine::LogCapture log;
+  Kestrum::LoadReport report;
+  EXPECT_EQ(SaveBin::Load<Note>("note", &report), nullptr);
+  EXPECT_EQ(report.status, Kestrum::LoadReport::Status::NotRead);
+  EXPECT_TRUE(report.KeepsFileInPlace());
+  EXPECT_NE(report.reason.find("not a regular file"), std::string::npos) << report.reason;
+  EXPECT_EQ(fs::status(dir.SaveFile("note")).type(), fs::file_type::fifo) << "left where it is";
+  ASSERT_EQ(log.Lines().size(), 1u) << "said in one line";
+  EXPECT_EQ(log.Lines()[0].rfind("Saves| error load note: ", 0), 0u) << log.Lines()[0];
+}
+
+// Every descriptor in use (too many open files) is a passing trouble: the file is fine.
+TEST(SaveBinLoadTest, TransientReadErrorLeavesTheFileInPlace) {
+  TempDataDir dir;
+  Note note;
+  note.value = 5;
+  ASSERT_TRUE(SaveBin::Save(note, "note"));
+  const auto before = SaveTest::ReadBytes(dir.SaveFile("note"));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowestFree = ::dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit none = saved;
+  none.rlim_cur = static_cast<rlim_t>(lowestFree);  // no descriptor left to open
+  Kestrum::LoadReport report;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  const auto loaded = SaveBin::Load<Note>("note", &report);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(loaded, nullptr);
+  EXPECT_EQ(report.status, Kestrum::LoadReport::Status::NotRead);
+  EXPECT_NE(report.reason.find("Too many open files"), std::string::npos) << report.reason;
+  EXPECT_EQ(SaveTest::ReadBytes(dir.SaveFile("note")), before) << "the file is untouched";
+  EXPECT_TRUE(MovedAside(dir.Folder()).empty());
+  const auto again = SaveBin::Load<Note>("note");
+  ASSERT_NE(again, nullptr) << "the next start reads it";
+  EXPECT_EQ(again->value, 5);
+}
+
+TEST(SaveBinLoadTest, StaleTemporaryFilesOfInterruptedSavesGoAtLoad) {
+  TempDataDir dir;
+  Note note;
+  note.value = 9;
+  ASSERT_TRUE(SaveBin::Save(note, "note"));
+  for (const char* stale : {"note.tmp.aB3xYz", "note.tmp.000000", "other.tmp.q1w2e3", "note.tmpfile"})
+    SaveTest::WriteBytes(dir.Folder() + "/" + stale, {1, 2});
+  fs::create_directories(dir.Folder() + "/note.tmp.folder");
+  const auto back = SaveBin::Load<Note>("note");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->value, 9);
+  auto names = FolderEntries(dir.Folder());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"note", "note.tmp.folder", "note.tmpfile", "other.tmp.q1w2e3"}))
+      << "only the save's own temporary files go, and only files";
+}
+
+TEST(SaveBinSaveTest, FolderRemovedDuringTheSessionIsMadeAgain) {
+  TempDataDir dir;
+  ASSERT_TRUE(SaveBin::Save(Note{}, "note"));
+  fs::remove_all(dir.Root());  // the whole data directory, not only the save folder
+  Note note;
+  note.value = 3;
+  const Kestrum::SaveResult r = SaveBin::Save(note, "note");
+  ASSERT_TRUE(r) << r.error;
+  const auto back = SaveBin::Load<Note>("note");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->value, 3);
 }
 
 TEST(SaveBinFailureTest, SaveFailsCleanlyWhenTheFolderIsAFile) {

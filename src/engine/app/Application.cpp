@@ -1,5 +1,9 @@
 #include "engine/app/Application.h"
 
+#include <signal.h>
+
+#include <csignal>
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Loop.h"
@@ -8,7 +12,27 @@ namespace engine {
 namespace {
 bool quitRequested = false;
 Application* current = nullptr;
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnTerminationSignal(int signal) {
+  if (stopSignal != 0) {  // asked twice: do not wait for the frame any more
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  stopSignal = signal;
+}
 }  // namespace
+
+void Application::QuitOnTerminationSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int Application::StopSignal() { return stopSignal; }
 
 Application::Application(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
@@ -26,7 +50,7 @@ int Application::Run(const AppOptions& options) {
   quitRequested = false;
   int frames = 0;
   float dt = 0;
-  while (!quitRequested && backend_->BeginFrame(dt)) {
+  while (!quitRequested && stopSignal == 0 && backend_->BeginFrame(dt)) {
     Loop::RunFrame(dt);
     backend_->EndFrame();
     ++frames;
@@ -34,6 +58,7 @@ int Application::Run(const AppOptions& options) {
     if (options.maxFrames >= 0 && frames >= options.maxFrames) break;
     if (options.maxSeconds >= 0 && Time::time >= options.maxSeconds) break;
   }
+  if (stopSignal != 0) Log::Info("Game| stopping on signal {}", static_cast<int>(stopSignal));
   current = nullptr;
   if (!options.screenshotPath.empty() && !backend_->SaveScreenshot(options.screenshotPath, error)) {
     Log::Error("{}", error);

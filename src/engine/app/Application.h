@@ -21,6 +21,12 @@ class Application {
   int Run(const AppOptions& options);
   // Ends the run after the current frame.
   static void Quit();
+  // From now on SIGINT and SIGTERM end the run after the current frame, as closing the
+  // window does, so that what follows Run (saving, clean-up) still happens. A second
+  // signal ends the process at once.
+  static void QuitOnTerminationSignals();
+  // The signal that ended the last run, or 0.
+  static int StopSignal();
   // Called after every frame (the autoplay bot and tools hook in here).
   std::function<void()> afterFrame;
   Backend& backend() { return *backend_; }
