@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "engine/core/Log.h"
 #include "engine/ecs/Systems.h"
 #include "engine/scene/Loop.h"
 #include "engine/scene/SceneManager.h"
@@ -86,6 +89,39 @@ TEST_F(LevelsLoadSystemTest, TwoNextRequestsAdvanceTwiceAndCurrentReloadsWithout
   systems.Run();
   EXPECT_EQ(state.currentLevel, 2) << "reloading leaves the progress alone";
   EXPECT_EQ(engine::SceneManager::Get().PendingLoad(), "L2");
+}
+
+// A configuration naming a level that does not exist used to advance the progress onto it
+// and save; every later start then sat on the boot scene.
+TEST_F(LevelsLoadSystemTest, TheProgressDoesNotMoveOntoALevelThatCannotBeLoaded) {
+  config.groups[1].levels[1] = "NoSuchLevel";  // position 4
+  state.currentLevel = 3;
+  engine::LogCapture log;
+  world.Get<Client::LevelNextCmd>(world.NewEntity());
+  systems.Run();
+  EXPECT_EQ(state.currentLevel, 3) << "the progress stays";
+  EXPECT_EQ(engine::SceneManager::Get().PendingLoad(), "L3") << "the current level is played again";
+  EXPECT_TRUE(log.Contains("Levels| level 4 (\"NoSuchLevel\") cannot be loaded; the progress stays at 3"));
+  EXPECT_EQ(SaveRequests(), 1) << "the unchanged progress may be saved";
+}
+
+TEST_F(LevelsLoadSystemTest, AStoredPositionThatCannotBeLoadedPlaysTheNextLoadableLevel) {
+  config.groups[1].levels[1] = "NoSuchLevel";  // position 4
+  state.currentLevel = 4;  // stored before the configuration changed
+  engine::LogCapture log;
+  world.Get<Client::LevelLoadCurrentCmd>(world.NewEntity());
+  systems.Run();
+  EXPECT_EQ(engine::SceneManager::Get().PendingLoad(), "L0") << "position 5 wraps to the first level";
+  EXPECT_EQ(state.currentLevel, 4) << "loading changes no progress";
+  EXPECT_TRUE(log.Contains("cannot be loaded; playing \"L0\" instead"));
+}
+
+TEST_F(LevelsLoadSystemTest, TheProgressStopsAtTheLargestNumberInsteadOfWrapping) {
+  state.currentLevel = std::numeric_limits<int>::max();
+  world.Get<Client::LevelNextCmd>(world.NewEntity());
+  systems.Run();
+  EXPECT_EQ(state.currentLevel, std::numeric_limits<int>::max()) << "never negative";
+  EXPECT_EQ(engine::SceneManager::Get().PendingLoad(), "L2") << "2147483647 mod 5 = 2";
 }
 
 }  // namespace
