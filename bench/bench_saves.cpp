@@ -90,6 +90,31 @@ void BM_SaveToDisk(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveToDisk)->Unit(benchmark::kMicrosecond);
 
+// The check the save system makes every frame: nothing changed, nothing is written.
+void BM_ChangeCheckPerFrame(benchmark::State& state) {
+  TempDir dir;
+  const auto hats = Hats();
+  const auto record = TypicalRecord(hats);
+  if (!record->Save()) state.SkipWithError("the record could not be saved");
+  std::string error;
+  for (auto _ : state) benchmark::DoNotOptimize(record->SaveIfChanged(error));
+}
+BENCHMARK(BM_ChangeCheckPerFrame);
+
+// A frame that changed the balance: the check, the encoding and the write to the disk. The
+// goal is under 2 ms per write.
+void BM_SaveOnChange(benchmark::State& state) {
+  TempDir dir;
+  const auto hats = Hats();
+  const auto record = TypicalRecord(hats);
+  std::string error;
+  for (auto _ : state) {
+    record->moneyService->Add(1);
+    if (!record->SaveIfChanged(error)) state.SkipWithError(error.c_str());
+  }
+}
+BENCHMARK(BM_SaveOnChange)->Unit(benchmark::kMicrosecond);
+
 void BM_LoadFromDisk(benchmark::State& state) {
   TempDir dir;
   const auto hats = Hats();

@@ -179,7 +179,11 @@ ReadStatus SaveBin::ReadFile(const std::string& path, std::vector<std::uint8_t>&
 int SaveBin::RemoveStaleTemporaries(const std::string& name) {
   const std::string folder = GetFolder();
   std::vector<std::string> names;
-  if (folder.empty() || !NamesStartingWith(folder, name + kTemporaryMark, names)) return 0;
+  if (folder.empty()) return 0;
+  if (!NamesStartingWith(folder, name + kTemporaryMark, names)) {
+    if (errno != ENOENT) engine::Log::Error("Saves| cannot look for temporary files in {}: {}", folder, ErrnoText());
+    return 0;
+  }
   int removed = 0;
   for (const std::string& n : names) {
     const std::string path = folder + "/" + n;
@@ -271,7 +275,8 @@ bool SaveBin::MoveAside(const std::string& name, std::string& movedTo, std::stri
   });
   for (std::size_t i = 0; i + static_cast<std::size_t>(kKeptUnreadable) < kept.size(); ++i) {
     const std::string path = folder + "/" + kept[i];
-    if (IsRegularFile(path)) ::unlink(path.c_str());
+    if (IsRegularFile(path) && ::unlink(path.c_str()) != 0)
+      engine::Log::Error("Saves| cannot remove the old unreadable save {}: {}", path, ErrnoText());
   }
   return true;
 }
