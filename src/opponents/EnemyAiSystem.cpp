@@ -198,10 +198,13 @@ void EnemyAiSystem::StateLogic(Turn& t) {
       const engine::NavAgent* agent = t.view.navAgent;
       const glm::vec3 at = agent ? agent->nextPosition() : t.pos;
       const glm::vec3 box = enemy.targetBox->position();
-      // (Cheap tests first: the remaining distance walks the path.)
-      const bool endedShort = agent && glm::length(agent->velocity()) < 0.1f &&
-                              glm::distance(glm::vec2(at.x, at.z), glm::vec2(box.x, box.z)) > kGoalReach &&
-                              !agent->pathPending() && agent->hasPath() && agent->remainingDistance() < 0.1f;
+      // A path that has ended (cheap tests first: the remaining distance walks the path) far
+      // from the block, or at a block that stays where it is, gets no further.
+      // (Its destination is set on the next navigation frame: before that there is no path.)
+      const bool pathEnded = agent && enemy.stateTime > 2 * kNavigationPeriod && glm::length(agent->velocity()) < 0.1f &&
+                             !agent->pathPending() && agent->remainingDistance() < 0.1f;
+      const bool farFromBox = glm::distance(glm::vec2(at.x, at.z), glm::vec2(box.x, box.z)) > kGoalReach;
+      const bool endedShort = pathEnded && (farFromBox || enemy.stillTime > kAtBoxSeconds);
       const float speed = agent ? std::max(agent->speed, 1.0f) : 1.0f;
       if (endedShort || enemy.stateTime > kBoxSeconds + 2 * glm::distance(t.pick, box) / speed) GiveUp(t);
       break;
@@ -262,7 +265,7 @@ void EnemyAiSystem::FindBox(Turn& t) {
   }
   const EnemyFindBlockType findType = _sceneData ? _sceneData->enemyFindBlockType : EnemyFindBlockType::Melee;
   engine::Transform* block =
-      GetBlockExcept(enemy.currentStage ? enemy.currentStage->blocksParent : nullptr, t.pos, findType, enemy.skippedBox);
+      GetBlockExcept(enemy.currentStage ? enemy.currentStage->blocksParent : nullptr, t.pos, findType, enemy.skippedBoxes);
   if (!block) return;  // nothing to fetch now: look again next frame
   enemy.targetBox = block;
   enemy.destinationPoint = block;
@@ -285,7 +288,7 @@ void EnemyAiSystem::FollowGround(Turn& t) {
 
 void EnemyAiSystem::RefreshStage(Enemy& enemy) const {
   enemy.needUpdateStage = false;
-  enemy.skippedBox = nullptr;
+  enemy.skippedBoxes.Clear();
   enemy.skippedTransitionPoint = nullptr;
   const int id = enemy.currentStageId;
   enemy.currentStage = id >= 0 && id < _stagesService->GetStagesCount() ? _stagesService->list[id] : nullptr;
@@ -312,7 +315,7 @@ void EnemyAiSystem::GiveUp(Turn& t) {
   Enemy& enemy = t.enemy;
   switch (enemy.aiState) {
     case State::MoveToBox:
-      enemy.skippedBox = enemy.targetBox;
+      enemy.skippedBoxes.Add(enemy.targetBox);
       break;
     case State::MoveToCharacter:
       enemy.chaseCooldown = kChaseCooldownSeconds;
@@ -416,22 +419,25 @@ engine::Transform* EnemyAiSystem::GetBlock(const engine::Transform* parent, cons
 }
 
 engine::Transform* EnemyAiSystem::GetBlockExcept(const engine::Transform* parent, const glm::vec3& point,
-                                                 EnemyFindBlockType findBlockType, const engine::Transform* skipped) {
-  if (!skipped || !parent || parent->childCount() < 2 || skipped->parent() != parent)
-    return GetBlock(parent, point, findBlockType);
+                                                 EnemyFindBlockType findBlockType, const SkippedBlocks& skipped) {
+  if (skipped.Empty() || !parent) return GetBlock(parent, point, findBlockType);
+  int candidates = 0;
+  for (const engine::Transform* child : parent->children())
+    if (!skipped.Contains(child)) ++candidates;
+  if (candidates == 0) return GetBlock(parent, point, findBlockType);
   switch (findBlockType) {
     case EnemyFindBlockType::Random: {
-      // A draw among the others: the indices past the skipped child move down by one.
-      int index = engine::Random::Range(0, parent->childCount() - 1);
-      if (index >= skipped->GetSiblingIndex()) ++index;
-      return parent->GetChild(index);
+      int index = engine::Random::Range(0, candidates);  // the index-th child that is not skipped
+      for (engine::Transform* child : parent->children())
+        if (!skipped.Contains(child) && index-- == 0) return child;
+      return nullptr;
     }
     case EnemyFindBlockType::Melee: {
       engine::Transform* nearest = nullptr;
       float nearestDistance = std::numeric_limits<float>::max();
       for (engine::Transform* child : parent->children()) {
         const float distance = glm::distance(child->position(), point);
-        if (child != skipped && distance < nearestDistance) {
+        if (distance < nearestDistance && !skipped.Contains(child)) {
           nearestDistance = distance;
           nearest = child;
         }

@@ -16,6 +16,7 @@ class CharacterView;
 struct Character;
 struct CharacterEye;
 struct Enemy;
+struct SkippedBlocks;
 }  // namespace Client
 
 namespace Client::Systems {
@@ -43,6 +44,9 @@ class EnemyAiSystem : public engine::ecs::System, public engine::ecs::IRunSystem
   // whose path ends farther than kGoalReach from it (out of reach of the navmesh).
   static constexpr float kBoxSeconds = 3.0f;
   static constexpr float kGoalReach = 0.75f;
+  // Standing at a block this long without picking it up (it lies where the pick-up does not
+  // reach it) gives it up too.
+  static constexpr float kAtBoxSeconds = 0.75f;
   // A climb over a ledge that has not ended after this long is called off.
   static constexpr float kClimbSeconds = 4.0f;
   // A runner standing this much above the chaser's feet cannot be reached by walking.
@@ -55,10 +59,10 @@ class EnemyAiSystem : public engine::ecs::System, public engine::ecs::IRunSystem
   // `point` (the first of equals); null without children or for other values.
   static engine::Transform* GetBlock(const engine::Transform* parent, const glm::vec3& point,
                                      EnemyFindBlockType findBlockType);
-  // The same choice among the children other than `skipped` (a block given up on), unless it
-  // is the only one.
+  // The same choice among the children that are not `skipped` (blocks given up on); among all
+  // of them when every child is skipped.
   static engine::Transform* GetBlockExcept(const engine::Transform* parent, const glm::vec3& point,
-                                           EnemyFindBlockType findBlockType, const engine::Transform* skipped);
+                                           EnemyFindBlockType findBlockType, const SkippedBlocks& skipped);
   // A block that is no longer free under `parent`: picked up (tagged "Found"), moved or gone.
   static bool IsBlockTaken(const engine::Transform* block, const engine::Transform* parent);
 

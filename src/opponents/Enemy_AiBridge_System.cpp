@@ -184,7 +184,7 @@ void Enemy_AiBridge_System::UpdateStage(Character& character, Enemy_AiBridge& ai
     return;
   }
   ai.stageView = stage;
-  ai.skippedBlock = nullptr;
+  ai.skippedBlocks.Clear();
   if (stage->blockBridges.empty()) {
     // Nothing to climb from here; it waits until it stands on another stage.
     engine::Log::Error("EnemyBridge| stage '{}' has no bridge: {} stays there", stage->gameObject()->name,
@@ -217,7 +217,7 @@ void Enemy_AiBridge_System::CollectBlocks(engine::ecs::Entity e, const Character
   const engine::Transform* blocks = ai.stageView ? ai.stageView->blocksParent : nullptr;
   if (ai.subState == 0) {
     const EnemyFindBlockType findType = _sceneData ? _sceneData->enemyFindBlockType : EnemyFindBlockType::Random;
-    engine::Transform* block = EnemyAiSystem::GetBlockExcept(blocks, position, findType, ai.skippedBlock);
+    engine::Transform* block = EnemyAiSystem::GetBlockExcept(blocks, position, findType, ai.skippedBlocks);
     if (!block) {
       // No block on the stage now (the others have them all): it waits where the next block
       // will come back, and looks again every frame.
@@ -241,7 +241,7 @@ void Enemy_AiBridge_System::CollectBlocks(engine::ecs::Entity e, const Character
       ai.SetSubState(0);  // picked up (by itself or someone else), or reached: the next spot
     } else if (EndedShort(view, ai) || ai.stillTime > kStillSeconds ||
                ai.stateTime > SpotTimeLimit(view, position, ai.destination)) {
-      ai.skippedBlock = ai.targetBlock;  // out of reach or crowded: another spot
+      ai.skippedBlocks.Add(ai.targetBlock);  // out of reach or crowded: another spot
       ai.SetSubState(0);
     }
   }

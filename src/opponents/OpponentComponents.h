@@ -2,6 +2,7 @@
 // The components of the computer-controlled opponents: their spawning, the default
 // behaviour's state machine and the bridge-climbing behaviour. Plain records; references
 // into the scene are weak handles, so a component that outlives its object reads null.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,32 @@ struct EnemyInitCmd {
   std::int32_t id = 0;  // sibling index of its body under SceneData::enemiesParent
 };
 
+// The last few blocks an opponent gave up on (out of its reach, crowded by others): it does
+// not choose them again while other blocks lie about.
+struct SkippedBlocks {
+  static constexpr int kSize = 4;
+  std::array<engine::Ref<engine::Transform>, kSize> blocks;
+  int next = 0;
+
+  void Add(const engine::Ref<engine::Transform>& block) {
+    blocks[static_cast<size_t>(next)] = block;
+    next = (next + 1) % kSize;
+  }
+  bool Contains(const engine::Transform* block) const {
+    for (const auto& b : blocks)
+      if (b.get() == block) return true;
+    return false;
+  }
+  bool Empty() const {
+    for (const auto& b : blocks)
+      if (b) return false;
+    return true;
+  }
+  void Clear() {
+    for (auto& b : blocks) b = engine::Ref<engine::Transform>{};
+  }
+};
+
 // What the default behaviour is doing (Enemy::aiState) or is asked to do next (newAiState).
 enum class EnemyAiState : std::int32_t {
   None = 0,                   // before activation; as newAiState: no change requested
@@ -80,7 +107,7 @@ struct Enemy {
   // next), how long the body has stood still while it should be moving, and how long it
   // leaves runners alone after a chase that got nowhere.
   float stateTime = 0;
-  engine::Ref<engine::Transform> skippedBox;
+  SkippedBlocks skippedBoxes;
   engine::Ref<StageTransitionPoint> skippedTransitionPoint;
   glm::vec3 stillAnchor{0};
   float stillTime = 0;
@@ -118,7 +145,7 @@ struct Enemy_AiBridge {
   // Ways out of a stall.
   float stateTime = 0;                              // seconds in the current state and step
   engine::Ref<engine::Transform> targetBlock;       // the block spot it walks to
-  engine::Ref<engine::Transform> skippedBlock;      // a spot it gave up on: not chosen again next
+  SkippedBlocks skippedBlocks;                      // spots it gave up on: not chosen again soon
   glm::vec3 destination{0};                         // where its agent was sent
   glm::vec3 stillAnchor{0};                         // where it last made progress
   float stillTime = 0;                              // seconds without progress while walking
