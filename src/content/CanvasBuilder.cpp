@@ -243,6 +243,9 @@ class CanvasParts {
     game->levelLabel = Label("text", level->transform(), kCentre, {340, 100}, {0, 0}, "LEVEL 1", 40);
     game->stackLabel = Badge("stack", t, {170, 72}, "icon_block", &game->stackBadge);
     game->needLabel = Badge("need", t, {170, 72}, "icon_stair", &game->needBadge);
+    game->momentLabel = Label("moment", t, kCentre, {1000, 260}, {0, -300}, "", 96, kGold);
+    game->momentLabel->outlineColor = vec4(0, 0, 0, 0.6f);
+    game->momentLabel->gameObject()->SetActive(false);
     view_->goLabel = Label("GoLabel", root_, kCentre, {600, 300}, {0, -250}, "GO!", 160, kGold);
     view_->goLabel->outlineColor = vec4(0, 0, 0, 0.5f);
     // The race-start label hides itself a moment after the race shows it.

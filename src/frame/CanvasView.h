@@ -30,6 +30,7 @@ class GameScreen : public engine::Component {
   engine::UiLabel* stackLabel = nullptr;        // the player's block count
   engine::GameObject* needBadge = nullptr;      // at the stair or ledge ahead
   engine::UiLabel* needLabel = nullptr;         // the blocks it still needs
+  engine::UiLabel* momentLabel = nullptr;       // what decided the race (the crown, the water)
 };
 
 // The simulated lobby screen with two alternative contents.

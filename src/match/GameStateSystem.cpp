@@ -1,10 +1,14 @@
 #include "match/GameStateSystem.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 #include "engine/anim/Tween.h"
 #include "engine/core/Time.h"
+#include "engine/render/TextLabel.h"
 #include "engine/render/VirtualCamera.h"
+#include "engine/ui/UiLabel.h"
 #include "engine/scene/Transform.h"
 #include "frame/CanvasView.h"
 #include "frame/SceneData.h"
@@ -23,7 +27,14 @@ using State = GameState::State;
 
 namespace {
 constexpr int kPodiumPlaces = 3;
+// The moment's camera stands this much closer to the winner than the race camera did.
+constexpr float kMomentCloseUp = 0.55f;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
 }
+}  // namespace
 
 void GameStateSystem::Inject(const engine::ecs::Injector& in) {
   _canvasView = in.Get<CanvasView>();
@@ -78,9 +89,17 @@ void GameStateSystem::GameOver(GameState& race) {
   switch (race.subState) {
     case 0:
       StopRace(race);
+      if (momentSeconds > 0) {
+        StartMoment(race);
+      } else {
+        ShowPodium();
+      }
+      race.stateTime = 0;
       race.subState = 1;
       break;
     case 1:
+      if (race.stateTime < momentSeconds) break;
+      if (momentSeconds > 0) ShowPodium();
       PlaceOnPodium();
       race.stateTime = 0;
       race.subState = 2;
@@ -97,17 +116,50 @@ void GameStateSystem::GameOver(GameState& race) {
 }
 
 void GameStateSystem::StopRace(const GameState& race) {
-  if (_sceneData) {
-    Visibility::SetShown(_sceneData->levelArrow, false);
-    if (PedestalView* podium = _sceneData->pedestalView) {
-      Visibility::SetShown(podium, true);
-      podium->PlayFx();
-    }
-    if (_sceneData->gameOverCamera) _sceneData->gameOverCamera->priority = kGameOverCameraPriority;
-  }
+  if (_sceneData) Visibility::SetShown(_sceneData->levelArrow, false);
   for (const engine::ecs::Entity e : *_characters) world->Get<Character_ClearControl>(e);
   if (_leaderboardService) _leaderboardService->SetNeedUpdate();
   EcsWorldExtension::LogLevelFinishEvent(*world, race.isWin);
+}
+
+void GameStateSystem::ShowPodium() {
+  if (_canvasView && _canvasView->gameScreen && _canvasView->gameScreen->momentLabel)
+    Visibility::SetShown(_canvasView->gameScreen->momentLabel->gameObject(), false);
+  if (!_sceneData) return;
+  if (PedestalView* podium = _sceneData->pedestalView) {
+    Visibility::SetShown(podium, true);
+    podium->PlayFx();
+  }
+  if (_sceneData->gameOverCamera) _sceneData->gameOverCamera->priority = kGameOverCameraPriority;
+}
+
+void GameStateSystem::StartMoment(const GameState& race) {
+  const CharacterView* winner = nullptr;
+  bool playerSank = false;
+  for (const engine::ecs::Entity e : *_characters) {
+    const Character& c = world->Get<Character>(e);
+    if (c.isWinner && c.view) winner = c.view.get();
+    if (world->Has<Player>(e) && world->Has<DieFlag>(e)) playerSank = true;
+  }
+  std::string text;
+  if (winner) {
+    // The race camera closes in on the winner's dance (the crown contact started it).
+    if (engine::VirtualCamera* camera = engine::VirtualCamera::Live()) {
+      camera->follow = winner->transform();
+      camera->lookAt = winner->transform();
+      camera->followOffset *= kMomentCloseUp;
+    }
+    const std::string name = winner->nicknameLabel ? winner->nicknameLabel->text : "";
+    text = race.isWin ? "CROWN!" : Upper(name.empty() ? "A rival" : name) + "\nTOOK THE CROWN";
+  } else if (playerSank) {
+    text = "SPLASH!\nTHE WATER GOT YOU";
+  } else {
+    text = race.isWin ? "YOU WIN!" : "RACE OVER";
+  }
+  if (_canvasView && _canvasView->gameScreen && _canvasView->gameScreen->momentLabel) {
+    _canvasView->gameScreen->momentLabel->SetText(text);
+    Visibility::SetShown(_canvasView->gameScreen->momentLabel->gameObject(), true);
+  }
 }
 
 void GameStateSystem::PlaceOnPodium() {

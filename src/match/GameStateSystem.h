@@ -11,12 +11,15 @@ struct GameState;
 namespace Client::Systems {
 
 // The race and its end: starts the opponents, waits for the outcome, then stops every runner,
-// asks for the ranking, reports the finish, puts the three best on the podium and, 2.5 s
-// later, opens the results screen.
+// asks for the ranking, reports the finish, holds a short moment on what decided the race
+// (the crown's winner dancing with the camera close on it, or the player's runner sinking),
+// puts the three best on the podium and, 2.5 s later, opens the results screen.
 class GameStateSystem : public engine::ecs::System, public engine::ecs::IRunSystem {
  public:
   // Seconds the podium is shown before the results screen opens.
   static constexpr float kPodiumSeconds = 2.5f;
+  // Seconds of the moment between the outcome and the podium; 0 goes to the podium at once.
+  static inline float momentSeconds = 1.6f;
   // The podium camera's priority: above every camera of the race.
   static constexpr int kGameOverCameraPriority = 11;
   // Base rewards of the results screen.
@@ -32,7 +35,12 @@ class GameStateSystem : public engine::ecs::System, public engine::ecs::IRunSyst
   void GameOver(GameState& race);
   // Game over, first frame: stop the race and show the podium scene.
   void StopRace(const GameState& race);
-  // Game over, second frame: the three best runners stand on the podium without their stacks.
+  // The moment: the camera closes in on the crown's winner, or stays on the sinking player,
+  // and the race screen says what happened.
+  void StartMoment(const GameState& race);
+  // Shows the podium scene and hands the view to its camera.
+  void ShowPodium();
+  // After the moment: the three best runners stand on the podium without their stacks.
   void PlaceOnPodium();
   void OpenResults(const GameState& race);
 

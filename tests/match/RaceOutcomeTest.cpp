@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "match/GameStateSystem.h"
 #include "match/MatchTestSupport.h"
 
 namespace matchtest {
@@ -9,6 +10,17 @@ using namespace Client;
 
 class MatchRaceTest : public MatchLevel {
  protected:
+  // These tests time the podium from the outcome; the moment before it has a test of its own.
+  void SetUp() override {
+    MatchLevel::SetUp();
+    Systems::GameStateSystem::momentSeconds = 0;
+  }
+  void TearDown() override {
+    Systems::GameStateSystem::momentSeconds = kMomentSeconds;
+    MatchLevel::TearDown();
+  }
+  static constexpr float kMomentSeconds = 1.6f;
+
   // A level with two stages, the player and two opponents on the bottom one; the race runs.
   void StartWithRunners() {
     bottom = AddStage(0);
@@ -95,6 +107,45 @@ TEST_F(MatchRaceTest, TheBestThreeStandOnThePodiumTwoFramesAfterTheOutcome) {
     EXPECT_NEAR(glm::dot(view->transform()->rotation(), point->rotation()) * glm::dot(view->transform()->rotation(), point->rotation()), 1, 1e-4)
         << "place " << k << " faces the way of its point";
     EXPECT_FALSE(Shown(view->boxParent->gameObject())) << "place " << k << " stands without its stack";
+  }
+}
+
+TEST_F(MatchRaceTest, AMomentOnTheCrownsWinnerComesBeforeThePodium) {
+  ASSERT_EQ(Systems::GameStateSystem::momentSeconds, 0.0f);
+  Systems::GameStateSystem::momentSeconds = kMomentSeconds;
+  struct Case {
+    const char* what;
+    bool playerWins;
+    const char* text;
+  };
+  for (const Case c : {Case{"the player's crown", true, "CROWN!"}, Case{"a rival's crown", false, "TOOK THE CROWN"}}) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    StartWithRunners();
+    const Entity winner = c.playerWins ? player : enemyA;
+    world.Get<Character>(winner).isWinner = true;
+    if (c.playerWins) {
+      world.Get<GameWinCmd>(world.NewEntity());
+    } else {
+      world.Get<GameFailCmd>(world.NewEntity());
+    }
+    Frame();  // the outcome
+    Frame();  // stop, rank, and the moment begins
+    const engine::UiLabel* label = canvasView->gameScreen->momentLabel;
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(Shown(label->gameObject())) << "the race screen says what happened";
+    EXPECT_NE(label->text.find(c.text), std::string::npos) << label->text;
+    EXPECT_FALSE(Shown(pedestal)) << "the podium waits for the moment";
+    EXPECT_NE(sceneData->gameOverCamera->priority, 11) << "the race camera stays live";
+    for (int i = 0; i < 6; ++i) Frame(0.25f);  // 1.5 s
+    EXPECT_FALSE(Shown(pedestal)) << "the moment lasts its 1.6 s";
+    Frame(0.25f);
+    EXPECT_TRUE(Shown(pedestal)) << "then the podium";
+    EXPECT_EQ(sceneData->gameOverCamera->priority, 11) << "with its camera";
+    EXPECT_FALSE(Shown(label->gameObject())) << "and the moment's words gone";
+    const CharacterView* view = world.Get<Character>(winner).view;
+    EXPECT_NEAR(glm::distance(view->transform()->position(), pedestal->characterPoints[0]->position()), 0, 1e-4)
+        << "the winner stands on the first place";
   }
 }
 

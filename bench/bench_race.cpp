@@ -1,0 +1,80 @@
+// Frame time of a real race at 1280x720: the shipped first level with its whole pipeline,
+// the interface and the race counters, the autoplay bot steering the player's runner. Each
+// iteration is one frame simulated, drawn and finished (glFinish), as in the game's window
+// on Mesa's software rasteriser (the offscreen SDL driver, LP_NUM_THREADS 2 by default).
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/GameScenes.h"
+#include "engine/app/WindowBackend.h"
+#include "engine/core/DataDirectory.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Loop.h"
+#include "engine/scene/SceneManager.h"
+#include "match/AutoplayBot.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kWarmUpFrames = 240;  // the start tap, the lobby and the first seconds of the race
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_RaceFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("LP_NUM_THREADS", "2", 0);
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / "floodtower-bench-race";
+  std::filesystem::remove_all(data);
+  engine::DataDirectory::SetOverride(data.string());
+  engine::Log::SetInfoOnStderr(false);
+  engine::Random::Seed(1);
+  Client::RegisterGameScenes();
+  engine::WindowOptions options;
+  options.width = kWidth;
+  options.height = kHeight;
+  options.hidden = true;
+  options.vsync = false;
+  options.fixedFrameTime = 1.0f / 60;
+  engine::WindowBackend backend(options);
+  std::string error;
+  if (!backend.Open(error) || !engine::SceneManager::Get().LoadSceneNow(Client::kBootSceneName)) {
+    state.SkipWithError(("no game window: " + error).c_str());
+    return;
+  }
+  Client::AutoplayBot bot(1, [](const Client::AutoplayMatch&, const std::string&) {}, 1);
+  auto frame = [&] {
+    float dt = 0;
+    backend.BeginFrame(dt);
+    engine::Loop::RunFrame(dt);
+    backend.EndFrame();
+    bot.AfterFrame();
+  };
+  for (int i = 0; i < kWarmUpFrames; ++i) frame();
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    frame();
+    glFinish();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["median_ms"] = Median(ms);
+  engine::SceneManager::Get().Reset();
+  std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_RaceFrame)->Iterations(120)->Unit(benchmark::kMillisecond);
+
+}  // namespace
