@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "match/GameStateSystem.h"
 #include "match/MatchTestSupport.h"
 
 namespace matchtest {
@@ -65,7 +66,8 @@ class PlaceAgreesWithOutcomeTest : public MatchLevel {
       }
     }
     if (!crowned) world.Get<GameCheckWinCmd>(world.NewEntity()).time = 0.3f;
-    Frames(40);  // the check, the game over, the ranking and the podium
+    // The check, the game over, the ranking, the moment before the podium and the podium.
+    Frames(40 + static_cast<int>(Client::Systems::GameStateSystem::momentSeconds / kFrame) + 1);
   }
 
   static const Arranged& Find(const Finish& f, const std::string& name) {
