@@ -1,6 +1,7 @@
 # Every third-party library comes from a Debian package; this file turns them into targets.
 find_package(PkgConfig REQUIRED)
 find_package(SDL2 REQUIRED)
+find_package(SDL2_mixer REQUIRED)  # libsdl2-mixer-dev: mixes the sound effects
 find_package(glm REQUIRED)
 find_package(fmt REQUIRED)
 find_package(nlohmann_json REQUIRED)

@@ -1,0 +1,352 @@
+#include "engine/audio/Audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/Synth.h"
+#include "engine/audio/VoiceTable.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Loop.h"
+
+namespace engine {
+namespace {
+
+// One pitch of an effect, made when first played at that pitch. Pitches are rounded to a
+// quarter of a semitone, so a handful of copies serve every play.
+struct Variant {
+  float seconds = 0;
+  std::vector<Sint16> pcm;  // stereo frames in the device's format; owned here, not by the chunk
+  Mix_Chunk* chunk = nullptr;
+};
+
+struct Effect {
+  std::string name;
+  SampleBuffer sound;
+  EffectOptions options;
+  std::map<int, Variant> variants;  // by quarter semitones from the sound's own pitch
+  int plays = 0;
+  int replaced = 0;
+};
+
+// A loop as the mixing hook sees it. The samples never change once the loop is published;
+// the main thread only writes the gain.
+struct LoopTrack {
+  std::string name;
+  AudioBus bus = AudioBus::Music;
+  std::vector<float> samples;
+  size_t position = 0;              // audio thread only
+  float applied = 0;                // audio thread only: the gain of the last mixed frame
+  std::atomic<float> published{0};  // gain * bus * master, for the audio thread
+  // Main thread: the fade.
+  float gain = 0;
+  float target = 0;
+  float fadeLeft = 0;
+};
+
+struct State {
+  bool device = false;
+  bool saidSilent = false;
+  int loopHook = 0;
+  double clock = 0;
+  float master = 1;
+  float busVolume[2] = {1, 1};
+  std::uint32_t rng = 0x2545F491u;
+  std::vector<Effect> effects;
+  std::array<LoopTrack, Audio::kMaxLoops> loops;
+  std::atomic<int> loopCount{0};
+  VoiceTable voices{Audio::kEffectChannels};
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+float Jitter() {
+  std::uint32_t& x = S().rng;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  return static_cast<float>(x) / 2147483648.0f - 1.0f;  // -1..1
+}
+
+void SaySilent(const std::string& reason) {
+  if (S().saidSilent) return;
+  S().saidSilent = true;
+  Log::Info("Audio| running silent: {}", reason);
+}
+
+void EnsureFrameHook() {
+  if (S().loopHook) return;
+  S().loopHook = Loop::AddHook(LoopPhase::EndOfFrame, [] { Audio::Update(Time::unscaledDeltaTime); });
+}
+
+void MixHook(void*, Uint8* stream, int len) { Audio::MixLoops(reinterpret_cast<std::int16_t*>(stream), len / 4); }
+
+Variant& GetVariant(Effect& effect, int quarterSemitones) {
+  Variant& v = effect.variants[quarterSemitones];
+  if (v.seconds == 0) v.seconds = effect.sound.Seconds() / SemitonesToPitch(quarterSemitones / 4.0f);
+  if (S().device && !v.chunk) {
+    const SampleBuffer pitched =
+        quarterSemitones == 0 ? effect.sound : Resample(effect.sound, SemitonesToPitch(quarterSemitones / 4.0f));
+    v.pcm.resize(pitched.samples.size() * 2);
+    for (size_t i = 0; i < pitched.samples.size(); ++i) {
+      const auto s = static_cast<Sint16>(std::lround(std::clamp(pitched.samples[i], -1.0f, 1.0f) * 32767.0f));
+      v.pcm[2 * i] = v.pcm[2 * i + 1] = s;
+    }
+    v.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(v.pcm.data()), static_cast<Uint32>(v.pcm.size() * 2));
+  }
+  return v;
+}
+
+void FreeChunks() {
+  for (Effect& e : S().effects)
+    for (auto& [step, v] : e.variants) {
+      if (v.chunk) Mix_FreeChunk(v.chunk);
+      v.chunk = nullptr;
+      v.pcm.clear();
+    }
+}
+
+void Publish(LoopTrack& loop) {
+  const State& s = S();
+  loop.published.store(loop.gain * s.busVolume[static_cast<int>(loop.bus)] * s.master, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+bool Audio::Open() {
+  State& s = S();
+  EnsureFrameHook();
+  if (s.device) return true;
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    SaySilent(fmt::format("no sound device ({})", SDL_GetError()));
+    return false;
+  }
+  const char* driver = SDL_GetCurrentAudioDriver();
+  // The dummy driver plays into nothing: running silent says so honestly.
+  if (!driver || std::strcmp(driver, "dummy") == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SaySilent("no sound device (the dummy audio driver)");
+    return false;
+  }
+  if (Mix_OpenAudioDevice(kSampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    SaySilent(fmt::format("no sound device ({})", Mix_GetError()));
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  Mix_AllocateChannels(kEffectChannels);
+  s.device = true;
+  s.voices.Resize(kEffectChannels);
+  for (int i = 0; i < s.loopCount.load(); ++i) Publish(s.loops[static_cast<size_t>(i)]);
+  Mix_HookMusic(MixHook, nullptr);
+  Log::Info("Audio| {} driver, {} Hz stereo, {} effect channels", driver, kSampleRate, kEffectChannels);
+  return true;
+}
+
+void Audio::OpenSilent(const std::string& reason) {
+  EnsureFrameHook();
+  Close();
+  SaySilent(reason);
+}
+
+void Audio::Close() {
+  State& s = S();
+  if (!s.device) return;
+  Mix_HookMusic(nullptr, nullptr);  // returns once the hook is no longer running
+  Mix_HaltChannel(-1);
+  FreeChunks();
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  s.device = false;
+  s.voices.Resize(kEffectChannels);
+}
+
+bool Audio::HasDevice() { return S().device; }
+
+EffectId Audio::AddEffect(const std::string& name, SampleBuffer sound, const EffectOptions& options) {
+  EnsureFrameHook();
+  Effect effect;
+  effect.name = name;
+  effect.sound = std::move(sound);
+  effect.options = options;
+  effect.options.maxVoices = std::max(1, options.maxVoices);
+  S().effects.push_back(std::move(effect));
+  return static_cast<EffectId>(S().effects.size() - 1);
+}
+
+EffectId Audio::FindEffect(const std::string& name) {
+  const auto& effects = S().effects;
+  for (size_t i = 0; i < effects.size(); ++i)
+    if (effects[i].name == name) return static_cast<EffectId>(i);
+  return kNoSound;
+}
+
+LoopId Audio::AddLoop(const std::string& name, SampleBuffer sound, AudioBus bus) {
+  State& s = S();
+  EnsureFrameHook();
+  const int index = s.loopCount.load();
+  if (index >= kMaxLoops || sound.Empty()) {
+    Log::Error("Audio| loop {} not added ({})", name, sound.Empty() ? "no samples" : "every loop slot is taken");
+    return kNoSound;
+  }
+  LoopTrack& loop = s.loops[static_cast<size_t>(index)];
+  loop.name = name;
+  loop.bus = bus;
+  loop.samples = std::move(sound.samples);
+  loop.position = 0;
+  loop.applied = 0;
+  loop.gain = loop.target = loop.fadeLeft = 0;
+  Publish(loop);
+  s.loopCount.store(index + 1, std::memory_order_release);  // the hook sees the slot from now on
+  return index;
+}
+
+bool Audio::Play(EffectId id, float volume, float pitch) {
+  State& s = S();
+  if (id < 0 || id >= EffectCount()) return false;
+  Effect& effect = s.effects[static_cast<size_t>(id)];
+  const EffectOptions& o = effect.options;
+  const float jitteredVolume = volume * (1.0f + o.volumeJitter * Jitter());
+  const float loudness = Clamp01(s.master * s.busVolume[static_cast<int>(AudioBus::Effects)] * o.volume * jitteredVolume);
+  if (loudness <= 0.001f) return false;
+  const float semitones = 12.0f * std::log2(std::max(pitch, 0.01f)) + o.pitchJitter * Jitter();
+  const int quarters = static_cast<int>(std::lround(std::clamp(semitones, -36.0f, 36.0f) * 4.0f));
+  Variant& variant = GetVariant(effect, quarters);
+
+  const VoiceTable::Choice choice = s.voices.Begin(id, o.maxVoices, s.clock, variant.seconds);
+  if (choice.replacedEffect >= 0) ++s.effects[static_cast<size_t>(choice.replacedEffect)].replaced;
+  ++effect.plays;
+  if (s.device && variant.chunk) {
+    Mix_Volume(choice.channel, static_cast<int>(std::lround(loudness * MIX_MAX_VOLUME)));
+    Mix_PlayChannel(choice.channel, variant.chunk, 0);
+  }
+  return true;
+}
+
+void Audio::FadeLoop(LoopId id, float gain, float seconds) {
+  State& s = S();
+  if (id < 0 || id >= s.loopCount.load()) return;
+  LoopTrack& loop = s.loops[static_cast<size_t>(id)];
+  loop.target = Clamp01(gain);
+  loop.fadeLeft = std::max(0.0f, seconds);
+  if (loop.fadeLeft == 0) loop.gain = loop.target;
+  Publish(loop);
+}
+
+float Audio::LoopGain(LoopId id) {
+  return id >= 0 && id < S().loopCount.load() ? S().loops[static_cast<size_t>(id)].gain : 0;
+}
+
+float Audio::LoopTarget(LoopId id) {
+  return id >= 0 && id < S().loopCount.load() ? S().loops[static_cast<size_t>(id)].target : 0;
+}
+
+void Audio::SetMasterVolume(float volume) {
+  S().master = Clamp01(volume);
+  for (int i = 0; i < S().loopCount.load(); ++i) Publish(S().loops[static_cast<size_t>(i)]);
+}
+
+void Audio::SetBusVolume(AudioBus bus, float volume) {
+  S().busVolume[static_cast<int>(bus)] = Clamp01(volume);
+  for (int i = 0; i < S().loopCount.load(); ++i) Publish(S().loops[static_cast<size_t>(i)]);
+}
+
+float Audio::MasterVolume() { return S().master; }
+float Audio::BusVolume(AudioBus bus) { return S().busVolume[static_cast<int>(bus)]; }
+
+void Audio::Update(float seconds) {
+  State& s = S();
+  s.clock += std::max(0.0f, seconds);
+  for (int i = 0; i < s.loopCount.load(); ++i) {
+    LoopTrack& loop = s.loops[static_cast<size_t>(i)];
+    if (loop.fadeLeft > 0) {
+      const float step = std::min(seconds, loop.fadeLeft);
+      loop.gain += (loop.target - loop.gain) * (step / loop.fadeLeft);
+      loop.fadeLeft -= step;
+    } else {
+      loop.gain = loop.target;
+    }
+    Publish(loop);
+  }
+}
+
+int Audio::PlayCount(EffectId id) { return id >= 0 && id < EffectCount() ? S().effects[static_cast<size_t>(id)].plays : 0; }
+
+int Audio::ReplacedCount(EffectId id) {
+  return id >= 0 && id < EffectCount() ? S().effects[static_cast<size_t>(id)].replaced : 0;
+}
+
+int Audio::ActiveVoices(EffectId id) { return S().voices.Active(id, S().clock); }
+
+float Audio::EffectSeconds(EffectId id) {
+  return id >= 0 && id < EffectCount() ? S().effects[static_cast<size_t>(id)].sound.Seconds() : 0;
+}
+
+int Audio::EffectCount() { return static_cast<int>(S().effects.size()); }
+
+void Audio::ResetCounts() {
+  for (Effect& e : S().effects) e.plays = e.replaced = 0;
+}
+
+void Audio::SeedVariation(std::uint32_t seed) { S().rng = seed ? seed : 0x2545F491u; }
+
+void Audio::Reset() {
+  Close();
+  State& s = S();
+  s.effects.clear();
+  s.loopCount.store(0);
+  for (LoopTrack& loop : s.loops) loop.samples.clear();
+  s.voices.Resize(kEffectChannels);
+  s.clock = 0;
+  s.master = 1;
+  s.busVolume[0] = s.busVolume[1] = 1;
+  s.saidSilent = false;
+  SeedVariation(0);
+}
+
+void Audio::MixLoops(std::int16_t* stream, int frames) {
+  State& s = S();
+  const int count = s.loopCount.load(std::memory_order_acquire);
+  if (frames <= 0) return;
+  for (int i = 0; i < count; ++i) {
+    LoopTrack& loop = s.loops[static_cast<size_t>(i)];
+    const size_t n = loop.samples.size();
+    const float target = loop.published.load(std::memory_order_relaxed);
+    if (n == 0) continue;
+    if (target == 0 && loop.applied == 0) {
+      // Silent loops keep their place, so stems that fade in later stay in time.
+      loop.position = (loop.position + static_cast<size_t>(frames)) % n;
+      continue;
+    }
+    // A gain change ramps over the buffer: no click, however the frame rate falls.
+    const float step = (target - loop.applied) / static_cast<float>(frames);
+    float gain = loop.applied;
+    size_t at = loop.position;
+    for (int f = 0; f < frames; ++f) {
+      gain += step;
+      const int value = static_cast<int>(loop.samples[at] * gain * 32767.0f);
+      for (int c = 0; c < 2; ++c) {
+        std::int16_t& out = stream[2 * f + c];
+        out = static_cast<std::int16_t>(std::clamp(out + value, -32768, 32767));
+      }
+      if (++at == n) at = 0;
+    }
+    loop.position = at;
+    loop.applied = target;
+  }
+}
+
+}  // namespace engine
