@@ -14,6 +14,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/WindowBackend.h"
+#include "engine/audio/Audio.h"
 #include "engine/render/Font.h"
 #include "engine/render/Screenshot.h"
 #include "engine/core/DataDirectory.h"
@@ -167,6 +168,12 @@ int RunGame(const CommandLine& cl) {
   } else {
     backend = std::make_unique<engine::HeadlessBackend>();
   }
+  // Sound only with a window: a headless run is a bot's or a tool's, nobody listens.
+  if (hasDisplay) {
+    engine::Audio::Open();
+  } else {
+    engine::Audio::OpenSilent("a headless run has no sound");
+  }
   engine::Application app(std::move(backend));
   if (!engine::SceneManager::Get().LoadSceneNow(kBootSceneName)) return 1;
   // The boot scene has loaded the save; the boot world loads the current level in the first frame.
@@ -206,6 +213,7 @@ int RunGame(const CommandLine& cl) {
   engine::Log::Info("Game| stopped after {} s in scene \"{}\"", engine::Time::time,
                     engine::SceneManager::Get().ActiveScene()->name());
   engine::SceneManager::Get().Reset();
+  engine::Audio::Close();
   return code;
 }
 

@@ -295,15 +295,21 @@ class CanvasParts {
 
   void BuildSettingsPopup() {
     GameObject* panel = nullptr;
-    GameObject* popup = Popup("SettingsPopup", root_, {760, 620}, &panel);
+    GameObject* popup = Popup("SettingsPopup", root_, {760, 900}, &panel);
     auto* settings = popup->AddComponent<SettingsPopup>();
     view_->settingsPopup = settings;
     Transform* t = panel->transform();
     Label("title", t, kTop, {700, 120}, {0, 90}, "SETTINGS", 72);
-    engine::UiButton* vibro = Button("settings.vibro", t, kCentre, {520, 150}, {0, 10}, kGrey, "");
-    settings->vibroActive = Label("on", vibro->transform(), kCentre, {520, 150}, {0, 0}, "VIBRATION: ON", 52, kGreen)->gameObject();
-    settings->vibroDisabled = Label("off", vibro->transform(), kCentre, {520, 150}, {0, 0}, "VIBRATION: OFF", 52)->gameObject();
-    settings->vibroDisabled->SetActive(false);
+    // Each switch: a button with an on and an off look as its children.
+    auto toggle = [&](const std::string& widget, float y, const std::string& what, GameObject** on, GameObject** off) {
+      engine::UiButton* b = Button(widget, t, kCentre, {560, 140}, {0, y}, kGrey, "");
+      *on = Label("on", b->transform(), kCentre, {560, 140}, {0, 0}, what + ": ON", 52, kGreen)->gameObject();
+      *off = Label("off", b->transform(), kCentre, {560, 140}, {0, 0}, what + ": OFF", 52)->gameObject();
+      (*off)->SetActive(false);
+    };
+    toggle("settings.vibro", -190, "VIBRATION", &settings->vibroActive, &settings->vibroDisabled);
+    toggle("settings.music", -30, "MUSIC", &settings->musicActive, &settings->musicDisabled);
+    toggle("settings.sound", 130, "SOUND", &settings->soundActive, &settings->soundDisabled);
     // The same name opens and closes it.
     OnBack(popup, Button("settings", t, kBottom, {320, 120}, {0, -100}, kBlue, "CLOSE", 52));
   }

@@ -44,7 +44,7 @@ struct LevelCanvas {
 
 // Builds the level's UI canvas: every screen and popup of CanvasView with the widget names
 // the systems listen to ("start.start", "start.skins", "start.showAdDebug", "settings",
-// "settings.vibro", "final.coin", "final.rv", "hatPopup.buyCoin", "hatPopup.buyAdRv",
+// "settings.vibro", "settings.music", "settings.sound", "final.coin", "final.rv", "hatPopup.buyCoin", "hatPopup.buyAdRv",
 // "hatPopup.close", "hatPopup.cell"), the coin labels and the flying-coin settings. Screens
 // start hidden; the match flow shows them.
 LevelCanvas BuildLevelCanvas(const HatConfig* hats);

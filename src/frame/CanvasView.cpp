@@ -27,6 +27,15 @@ void SettingsPopup::DisableVibroStates() {
   Hide(vibroDisabled);
 }
 
+void SettingsPopup::DrawSoundSwitches(bool musicOn, bool soundOn) {
+  auto draw = [](engine::GameObject* on, engine::GameObject* off, bool isOn) {
+    if (on) on->SetActive(isOn);
+    if (off) off->SetActive(!isOn);
+  };
+  draw(musicActive, musicDisabled, musicOn);
+  draw(soundActive, soundDisabled, soundOn);
+}
+
 void CanvasView::SetCoinValue(int v) {
   const std::string text = std::to_string(v);
   for (engine::UiLabel* label : coinLabels)

@@ -48,13 +48,19 @@ class PopupPlayerCounter : public engine::Component {
   engine::UiLabel* label = nullptr;
 };
 
-// The settings popup with the vibration switch's two looks.
+// The settings popup with the on and off looks of its switches: vibration, music, sound.
 class SettingsPopup : public engine::Component {
  public:
   engine::GameObject* vibroActive = nullptr;
   engine::GameObject* vibroDisabled = nullptr;
+  engine::GameObject* musicActive = nullptr;
+  engine::GameObject* musicDisabled = nullptr;
+  engine::GameObject* soundActive = nullptr;
+  engine::GameObject* soundDisabled = nullptr;
   // Hides both looks, vibroActive first.
   void DisableVibroStates();
+  // Shows the music and sound switches' looks for these settings.
+  void DrawSoundSwitches(bool musicOn, bool soundOn);
 };
 
 namespace View {

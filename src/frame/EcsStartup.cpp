@@ -15,6 +15,7 @@
 #include "match/GameSession.h"
 #include "match/LeaderboardService.h"
 #include "runners/StagesService.h"
+#include "sound/SoundService.h"
 
 namespace Client {
 
@@ -48,6 +49,7 @@ void EcsStartup::InjectUpdateSystems(engine::ecs::Systems& s) {
   s.Inject(Kestrum::Service<AdService>::Get(false));
   s.Inject(static_cast<engine::IAnalyticsReporter*>(engine::AnalyticsSdk::Instance()));
   s.Inject(Kestrum::Service<GameSession>::Get(false));
+  s.Inject(Kestrum::Service<SoundService>::Get(false));
   if (GameSaves* saves = Kestrum::Service<GameSaves>::Get(false)) {
     s.Inject(saves->moneyService.get());
     s.Inject(saves->skinService.get());

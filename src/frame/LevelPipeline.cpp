@@ -54,6 +54,9 @@
 #include "screens/UI_PlayerCounterSystem.h"
 #include "screens/UI_RaceHudSystem.h"
 #include "screens/UI_SettingsPopupSystem.h"
+#include "sound/MusicSystem.h"
+#include "sound/SoundPlaySystem.h"
+#include "sound/WaterAmbienceSystem.h"
 #include "wallet/CoinCollectSystem.h"
 #include "wallet/CoinMoveInitSystem.h"
 #include "wallet/CoinMoveSystem.h"
@@ -147,6 +150,10 @@ constexpr PipelineRow kUpdateRows[] = {
     SystemRow<Systems::AdShowSystem>("AdShowSystem", Area::Ads),                                    // 44
     SystemRow<Systems::AdDebugSystem>("AdDebugSystem", Area::Ads),                                  // 45
     SystemRow<Systems::TestAdSystem>("TestAdSystem", Area::Ads),                                    // 46
+    // The sound systems come after every requester, so each request plays in its own frame.
+    SystemRow<Systems::MusicSystem>("MusicSystem", Area::Sound),                                    //  -
+    SystemRow<Systems::WaterAmbienceSystem>("WaterAmbienceSystem", Area::Sound),                    //  -
+    SystemRow<Systems::SoundPlaySystem>("SoundPlaySystem", Area::Sound),                            //  -
     StripRow<TriggerEvent>("TriggerEvent", Area::Runners),                                       //  -
     StripRow<engine::EcsUiCellClick>("EcsUiCellClick", Area::Screens),                           //  -
 };

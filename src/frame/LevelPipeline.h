@@ -16,7 +16,7 @@
 namespace Client {
 
 // The subsystem a row belongs to: the folder of its system or of its one-frame type.
-enum class PipelineArea { Frame, Match, Runners, Opponents, Levels, Wallet, Hats, Screens, Ads, Analytics };
+enum class PipelineArea { Frame, Match, Runners, Opponents, Levels, Wallet, Hats, Screens, Ads, Analytics, Sound };
 
 // One entry of a pipeline table.
 struct PipelineRow {

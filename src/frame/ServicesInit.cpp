@@ -9,6 +9,7 @@
 #include "hats/HatConfig.h"
 #include "kestrum/Service.h"
 #include "match/GameSession.h"
+#include "sound/SoundService.h"
 
 namespace Client {
 
@@ -18,6 +19,7 @@ void ServicesInit::Awake() {
   GameSessionInit();
   AdsInit();
   AttributionInit();
+  SoundInit();
 }
 
 void ServicesInit::AnalyticsInit() {
@@ -53,6 +55,12 @@ void ServicesInit::AdsInit() {
   // The scene owns the behaviour; the locator watches it.
   Kestrum::Service<AdService>::SetSceneOwned(service);
   engine::Log::Info("Services| ads");
+}
+
+// The sounds are made and the sound settings read before the first level plays anything.
+void ServicesInit::SoundInit() {
+  if (Kestrum::Service<SoundService>::IsRegistered()) return;
+  Kestrum::Service<SoundService>::Set(std::make_unique<SoundService>());
 }
 
 void ServicesInit::AttributionInit() {

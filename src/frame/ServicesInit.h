@@ -28,6 +28,7 @@ class ServicesInit : public engine::Component {
   void GameSessionInit();
   void AdsInit();
   void AttributionInit();
+  void SoundInit();
 };
 
 }  // namespace Client

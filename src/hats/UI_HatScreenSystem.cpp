@@ -17,6 +17,7 @@
 #include "hats/HatPopup.h"
 #include "hats/SkinButton.h"
 #include "hats/SkinService.h"
+#include "sound/SoundComponents.h"
 #include "wallet/MoneyService.h"
 
 namespace Client::Systems {
@@ -74,6 +75,7 @@ void UI_HatScreenSystem::Run() {
 void UI_HatScreenSystem::Open(UIHatScreen& screen) {
   const HatPopup* popup = _canvasView ? _canvasView->hatPopup : nullptr;
   if (popup) popup->gameObject()->SetActive(true);
+  EcsSoundExtension::PlaySound(*world, SoundId::PopupOpen);
   screen.needUpdate = 0;
   screen.SetState(UIHatScreen::State::Run);
 
@@ -149,6 +151,7 @@ bool UI_HatScreenSystem::UnlockRandomHat() {
   const int id = _skinService->SetHatOpenRandom(_closedHats);
   if (id < 0) return false;
   world->Add<PlayerSetHatCmd>(world->NewEntity()).id = id;
+  EcsSoundExtension::PlaySound(*world, SoundId::HatBought);
   return true;
 }
 
@@ -174,6 +177,7 @@ void UI_HatScreenSystem::RefreshCells() {
 
 void UI_HatScreenSystem::Close(engine::ecs::Entity e, UIHatScreen& screen) {
   if (_canvasView && _canvasView->hatPopup) _canvasView->hatPopup->gameObject()->SetActive(false);
+  EcsSoundExtension::PlaySound(*world, SoundId::PopupClose);
   engine::ecs::Entity button = engine::ecs::kNoEntity;
   if (world->Unpack(screen.rvButtonEntity, button)) world->DelEntity(button);
   if (world->Unpack(screen.coinButtonEntity, button)) world->DelEntity(button);

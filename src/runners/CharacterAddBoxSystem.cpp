@@ -12,6 +12,7 @@
 #include "runners/RunnerComponents.h"
 #include "runners/StageView.h"
 #include "runners/TransformExtension.h"
+#include "sound/SoundComponents.h"
 
 namespace Client::Systems {
 
@@ -42,7 +43,10 @@ void CharacterAddBoxSystem::Run() {
       view->SetBlockColliderSize(character.boxCount);
       view->SetPositionY(character.prevGroundPosition.y + character.boxCount * CharacterView::boxSizeY);
       character.cachedPosY = view->transform()->position().y;
-      if (world->Has<Player>(e)) engine::Haptics::LightTap();  // one tap per pick-up, however many blocks
+      if (world->Has<Player>(e)) {
+        engine::Haptics::LightTap();  // one tap per pick-up, however many blocks
+        EcsSoundExtension::PlaySound(*world, SoundId::BlockPickup).pitch = EcsSoundExtension::StackPitch(character.boxCount);
+      }
       if (view->addBlockFx) {
         TransformExtension::SetPositionY(view->addBlockFx->transform(), character.prevGroundPosition.y);
         view->addBlockFx->Play();

@@ -16,6 +16,7 @@
 #include "runners/CharacterView.h"
 #include "runners/RunnerComponents.h"
 #include "runners/TransformExtension.h"
+#include "sound/SoundComponents.h"
 
 namespace Client::Systems {
 
@@ -81,6 +82,9 @@ void CharacterCollisionSystem::OnRunnerContact(engine::ecs::Entity a, engine::Co
   CharacterDelBoxCmd& del = world->Get<CharacterDelBoxCmd>(loser);
   del.side = _sceneData->characterSideDelBlock;
   del.amount = amount;
+  const CharacterView* loserView = world->Get<Character>(loser).view;
+  if (amount > 0 && loserView)
+    EcsSoundExtension::PlaySoundAt(*world, SoundId::BlocksKnockedOff, loserView->transform()->position());
 
   if (world->Has<Player>(a) || world->Has<Player>(b)) PlayCollisionFeedback(a, b);
 }
@@ -140,6 +144,7 @@ void CharacterCollisionSystem::OnCrownContact(engine::ecs::Entity a, engine::Col
   if (runner.view && runner.view->animator) runner.view->animator->SetTrigger("dance");
   // Hidden, it is found by no later contact.
   crown.gameObject()->SetActive(false);
+  EcsSoundExtension::PlaySound(*world, SoundId::CrownGrab);
 }
 
 }  // namespace Client::Systems

@@ -9,6 +9,7 @@
 #include "runners/CharacterView.h"
 #include "runners/RunnerComponents.h"
 #include "runners/WaterView.h"
+#include "sound/SoundComponents.h"
 
 namespace Client::Systems {
 
@@ -33,6 +34,11 @@ void CharacterWaterSystem::Run() {
     if (water > view->pickUpTransform->position().y) {
       world->Get<DieFlag>(e);
       world->Get<GameCheckWinCmd>(world->NewEntity()).time = kCheckWinDelay;
+      if (world->Has<Player>(e)) {
+        EcsSoundExtension::PlaySound(*world, SoundId::Drown);
+      } else {
+        EcsSoundExtension::PlaySoundAt(*world, SoundId::WaterSplash, view->pickUpTransform->position());
+      }
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "runners/RunnerComponents.h"
 #include "runners/StageBlockBridge.h"
 #include "runners/StageView.h"
+#include "sound/SoundComponents.h"
 
 namespace Client::Systems {
 
@@ -82,6 +83,7 @@ void Character_GroundCheck_System::CheckGround(engine::ecs::Entity e, Character&
     cut.amount = static_cast<int>((rise + kLedgeRounding) / CharacterView::boxSizeY);
     cut.needUpdatePositionY = false;
     engine::Log::Info("Character| find obstacle c:{}, deltaY{}", cut.amount, rise);
+    if (world->Has<Player>(e)) EcsSoundExtension::PlaySound(*world, SoundId::LedgeStepUp);
   } else if (rise < -CharacterView::boxSizeY) {
     view->SetPositionY(ground.y + character.boxCount * CharacterView::boxSizeY);
   }

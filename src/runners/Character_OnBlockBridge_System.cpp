@@ -5,6 +5,7 @@
 #include "runners/CharacterView.h"
 #include "runners/RunnerComponents.h"
 #include "runners/StageBlockBridge.h"
+#include "sound/SoundComponents.h"
 
 namespace Client::Systems {
 
@@ -50,6 +51,9 @@ void Character_OnBlockBridge_System::PlaceRequestedBlocks(engine::ecs::Entity ru
     blockTransform->SetParent(view->blocksParent, false);
     blockTransform->SetLocalPosition(View::StageBlockBridge::GetBlockLocalPosition(onBridge.blockId));
     blockTransform->SetLocalRotation(glm::quat(1, 0, 0, 0));
+    // The player's stair plays up a scale, one note per step.
+    if (world->Has<Player>(runner))
+      EcsSoundExtension::PlaySound(*world, SoundId::BlockPlaced).pitch = EcsSoundExtension::StackPitch(onBridge.blockId + 1);
   }
   onBridge.needGiveBlock = false;
 }

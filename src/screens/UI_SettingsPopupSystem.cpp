@@ -8,18 +8,23 @@
 #include "frame/CanvasView.h"
 #include "frame/GameStats.h"
 #include "match/MatchComponents.h"
+#include "sound/SoundComponents.h"
+#include "sound/SoundService.h"
 
 namespace Client::Systems {
 namespace {
 
 constexpr const char* kToggle = "settings";
 constexpr const char* kVibro = "settings.vibro";
+constexpr const char* kMusic = "settings.music";
+constexpr const char* kSound = "settings.sound";
 
 }  // namespace
 
 void UI_SettingsPopupSystem::Inject(const engine::ecs::Injector& in) {
   _canvasView = in.Get<CanvasView>();
   _gameStats = in.Get<GameStats>();
+  _sound = in.Get<SoundService>();
   _popupFilter = &world->Filter<UISettingsPopup>().End();
   _clickFilter = &world->Filter<engine::EcsUiClickEvent>().End();
 }
@@ -46,6 +51,7 @@ void UI_SettingsPopupSystem::RunClosed(UISettingsPopup& popup) {
     if (_canvasView && _canvasView->settingsPopup) _canvasView->settingsPopup->gameObject()->SetActive(true);
     popup.showInit = false;
     popup.isShow = true;
+    EcsSoundExtension::PlaySound(*world, SoundId::PopupOpen);
   }
 }
 
@@ -57,12 +63,27 @@ void UI_SettingsPopupSystem::RunOpen(UISettingsPopup& popup) {
     if (name == kToggle) {
       if (_canvasView && _canvasView->settingsPopup) _canvasView->settingsPopup->gameObject()->SetActive(false);
       popup.isShow = false;
+      EcsSoundExtension::PlaySound(*world, SoundId::PopupClose);
     } else if (name == kVibro && _gameStats) {
       _gameStats->isVibroActive = !_gameStats->isVibroActive;
       redraw = true;
+    } else if (name == kMusic && _sound) {
+      _sound->SetMusicOn(!_sound->settings().musicOn);
+      redraw = true;
+    } else if (name == kSound && _sound) {
+      _sound->SetSoundOn(!_sound->settings().soundOn);
+      redraw = true;
     }
   }
-  if (redraw) DrawVibroSwitch();
+  if (redraw) {
+    DrawVibroSwitch();
+    DrawSoundSwitches();
+  }
+}
+
+void UI_SettingsPopupSystem::DrawSoundSwitches() {
+  SettingsPopup* settings = _canvasView ? _canvasView->settingsPopup : nullptr;
+  if (settings && _sound) settings->DrawSoundSwitches(_sound->settings().musicOn, _sound->settings().soundOn);
 }
 
 void UI_SettingsPopupSystem::DrawVibroSwitch() {

@@ -4,12 +4,14 @@
 namespace Client {
 class CanvasView;
 struct GameStats;
+class SoundService;
 struct UISettingsPopup;
 namespace Systems {
 
 // The start screen's settings popup: "settings" opens and closes it, "settings.vibro" flips
-// the vibration setting while it is open. The haptics switch follows the setting from the
-// level's start and at once on every flip.
+// the vibration setting while it is open, "settings.music" and "settings.sound" the sound
+// settings (saved at once in their own file). The haptics switch follows the setting from
+// the level's start and at once on every flip.
 class UI_SettingsPopupSystem : public engine::ecs::System, public engine::ecs::IInitSystem, public engine::ecs::IRunSystem {
  public:
   void Inject(const engine::ecs::Injector& in) override;
@@ -20,11 +22,13 @@ class UI_SettingsPopupSystem : public engine::ecs::System, public engine::ecs::I
   void RunClosed(UISettingsPopup& popup);
   void RunOpen(UISettingsPopup& popup);
   void DrawVibroSwitch();
+  void DrawSoundSwitches();
 
   engine::ecs::Filter* _popupFilter = nullptr;
   engine::ecs::Filter* _clickFilter = nullptr;
   CanvasView* _canvasView = nullptr;
   GameStats* _gameStats = nullptr;
+  SoundService* _sound = nullptr;
 };
 
 }  // namespace Systems

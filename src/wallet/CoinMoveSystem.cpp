@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
+#include "sound/SoundComponents.h"
 #include "wallet/WalletComponents.h"
 
 namespace Client::Systems {
@@ -102,6 +103,7 @@ void CoinMoveSystem::StartFlights(CoinMoverComponent& mover) {
       Land(*world, request.amount, request.id);
       continue;
     }
+    EcsSoundExtension::PlaySound(*world, SoundId::CoinFlight);
     const glm::vec2 start = request.space == CoinsAddOfWorldCmd::Space::World
                                 ? ProjectToInterface(mover, request.position)
                                 : glm::vec2(request.position);

@@ -4,6 +4,7 @@
 #include "frame/GameSaves.h"
 #include "kestrum/Service.h"
 #include "match/GameSession.h"
+#include "sound/SoundService.h"
 #include "support/EngineStateSupport.h"
 
 namespace testsupport {
@@ -15,6 +16,7 @@ inline void ResetGameServices() {
   Kestrum::Service<Client::AdService>::Reset();
   Kestrum::Service<engine::AnalyticsSdk>::Reset();
   Kestrum::Service<engine::AttributionSdk>::Reset();
+  Kestrum::Service<Client::SoundService>::Reset();
 }
 
 // The one reset of a game test's set-up and tear-down: the engine's state (scenes first, so

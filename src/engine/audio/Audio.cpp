@@ -214,6 +214,12 @@ LoopId Audio::AddLoop(const std::string& name, SampleBuffer sound, AudioBus bus)
   return index;
 }
 
+LoopId Audio::FindLoop(const std::string& name) {
+  for (int i = 0; i < S().loopCount.load(); ++i)
+    if (S().loops[static_cast<size_t>(i)].name == name) return i;
+  return kNoSound;
+}
+
 bool Audio::Play(EffectId id, float volume, float pitch) {
   State& s = S();
   if (id < 0 || id >= EffectCount()) return false;

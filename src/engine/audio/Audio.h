@@ -46,6 +46,7 @@ class Audio {
   static EffectId FindEffect(const std::string& name);
   // Registers a loop that runs from now on at gain 0 (silent until faded in).
   static LoopId AddLoop(const std::string& name, SampleBuffer sound, AudioBus bus);
+  static LoopId FindLoop(const std::string& name);
 
   // Starts one voice of the effect at `volume` and `pitch` times its own, varied by its
   // jitter. False when nothing starts: an unknown effect, or a volume of zero (muted).

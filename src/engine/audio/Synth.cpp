@@ -43,8 +43,10 @@ float Oscillator(Wave wave, float phase, float duty) {
 
 float SweptHz(const Tone& tone, float t, float length, float pitch) {
   const float k = length > 0 ? std::clamp(t / length, 0.0f, 1.0f) : 0;
-  float hz = 0;
-  if (tone.sweep == Sweep::Exponential && tone.startHz > 0 && tone.endHz > 0) {
+  float hz = tone.startHz;
+  if (tone.startHz == tone.endHz) {
+    // a steady tone: no sweep to follow
+  } else if (tone.sweep == Sweep::Exponential && tone.startHz > 0 && tone.endHz > 0) {
     hz = tone.startHz * std::pow(tone.endHz / tone.startHz, k);
   } else {
     hz = tone.startHz + (tone.endHz - tone.startHz) * k;
