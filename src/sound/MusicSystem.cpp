@@ -31,7 +31,8 @@ void MusicSystem::Run() {
 }
 
 MusicSystem::Phase MusicSystem::CurrentPhase() {
-  if (!_results->Empty()) return Phase::Results;
+  // The results screen is the level's last word: its music stays until the next level.
+  if (!_results->Empty() || _phase == Phase::Results) return Phase::Results;
   for (const engine::ecs::Entity e : *_races) {
     const GameState::State state = world->Get<GameState>(e).state;
     if (state == GameState::State::Run) return Phase::Race;
