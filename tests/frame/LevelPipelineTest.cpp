@@ -58,6 +58,9 @@
 #include "screens/UI_PlayerCounterSystem.h"
 #include "screens/UI_RaceHudSystem.h"
 #include "screens/UI_SettingsPopupSystem.h"
+#include "sound/MusicSystem.h"
+#include "sound/SoundPlaySystem.h"
+#include "sound/WaterAmbienceSystem.h"
 #include "wallet/CoinCollectSystem.h"
 #include "wallet/CoinMoveInitSystem.h"
 #include "wallet/CoinMoveSystem.h"
@@ -160,6 +163,9 @@ const std::vector<Expected>& ExpectedUpdateRows() {
     Sys<Client::Systems::AdShowSystem>("AdShowSystem", Area::Ads),  // 44
     Sys<Client::Systems::AdDebugSystem>("AdDebugSystem", Area::Ads),  // 45
     Sys<Client::Systems::TestAdSystem>("TestAdSystem", Area::Ads),  // 46
+    Sys<Client::Systems::MusicSystem>("MusicSystem", Area::Sound),
+    Sys<Client::Systems::WaterAmbienceSystem>("WaterAmbienceSystem", Area::Sound),
+    Sys<Client::Systems::SoundPlaySystem>("SoundPlaySystem", Area::Sound),
     Strip<Client::TriggerEvent>("TriggerEvent", Area::Runners),
     Strip<engine::EcsUiCellClick>("EcsUiCellClick", Area::Screens),
   };
