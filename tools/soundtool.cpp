@@ -76,7 +76,7 @@ int Loudness(const std::string& path, float window) {
     std::printf("%7.2f s %7.1f %s\n", static_cast<float>(i) * window, db,
                 std::string(static_cast<size_t>(std::clamp((db + 60) / 2, 0.0f, 40.0f)), '#').c_str());
     loudest = std::max(loudest, db);
-    quietest = std::min(quietest, db);
+    if (db > -100) quietest = std::min(quietest, db);  // before the device's first buffer: no sound yet
   }
   if (rms.empty() || loudest < -50) {
     std::printf("FAIL: the recording is silent\n");
