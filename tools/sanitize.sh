@@ -19,7 +19,8 @@ for lib in "$libdir/dri/swrast_dri.so" "$libdir/libEGL_mesa.so.0" "$libdir/libGL
   [ -e "$lib" ] && preload="$preload:$lib"
 done
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOODTOWER_SANITIZE=ON \
+# -O1 with line tables only: readable stacks at about half the compile time of -O2 -g.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1" -DFLOODTOWER_SANITIZE=ON \
   -DFLOODTOWER_BENCH=OFF "-DFLOODTOWER_TEST_PRELOAD=$preload" > /dev/null
 cmake --build "$build" -j "$jobs"
 
