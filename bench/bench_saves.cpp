@@ -38,8 +38,8 @@ Client::HatConfig Hats() {
 // A private data directory for the disk benchmarks, removed afterwards.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "floodtower-bench-XXXXXX").string();
+  explicit TempDir(std::filesystem::path base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "floodtower-bench-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     engine::DataDirectory::SetOverride(path_);
     engine::Log::SetQuiet(true);
@@ -114,6 +114,23 @@ void BM_SaveOnChange(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveOnChange)->Unit(benchmark::kMicrosecond);
+
+// The same on a memory file system, where flushing to the device costs nothing: what the
+// store itself costs, apart from the wait for the disk that BM_SaveToDisk includes.
+void BM_SaveToMemoryDisk(benchmark::State& state) {
+  if (!std::filesystem::is_directory("/dev/shm")) {
+    state.SkipWithError("no /dev/shm");
+    return;
+  }
+  TempDir dir("/dev/shm");
+  const auto hats = Hats();
+  const auto record = TypicalRecord(hats);
+  for (auto _ : state) {
+    const Kestrum::SaveResult r = record->Save();
+    if (!r) state.SkipWithError(r.error.c_str());
+  }
+}
+BENCHMARK(BM_SaveToMemoryDisk)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadFromDisk(benchmark::State& state) {
   TempDir dir;

@@ -51,7 +51,10 @@ for ((i = 1; i <= KILLS; i++)); do
   [ "$aside" -eq 0 ] || fail "run $i: a save was found unreadable and moved aside"
 done
 final=$(show)
-echo "random kills: $killed of $KILLS runs killed, $failures failure(s); last save: level $(field currentLevel "$final"), balance $(field _amount "$final")"
+# The next starts say in the log how many temporary files of killed saves they removed.
+removed=$(sed -n 's/.*Saves| removed \([0-9]*\) temporary.*/\1/p' "$DATA/floodtower.log" 2>/dev/null | awk '{ n += $1 } END { print n + 0 }')
+echo "random kills: $killed of $KILLS runs killed, $failures failure(s); ${removed:-0} temporary file(s) of" \
+  "interrupted saves removed by the next starts; last save: level $(field currentLevel "$final"), balance $(field _amount "$final")"
 
 # ---- part 2: kill on a match's line -----------------------------------------------------
 part1=$failures
