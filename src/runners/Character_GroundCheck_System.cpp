@@ -1,5 +1,8 @@
 #include "runners/Character_GroundCheck_System.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 #include "engine/physics/Collider.h"
@@ -36,9 +39,20 @@ void Character_GroundCheck_System::Run() {
   }
 }
 
-bool Character_GroundCheck_System::IsStepUp(engine::ecs::Entity e, const engine::Collider& ground, float rise) const {
-  return rise <= CharacterView::boxSizeY + kFeetTolerance && world->Has<NavAgentSync>(e) &&
-         ground.gameObject()->GetComponentInParent<View::StageBlockBridge>() != nullptr;
+// A step of a stair that this runner paid for earlier (steps are its own by entity), at most
+// two blocks above the feet of a body that follows its agent (the probe is wider than a step's
+// half, so a body at a step's far end sees the next one). A step it has not paid for is left
+// to the bridge: the runner pays with a block from its stack, which keeps its feet level.
+bool Character_GroundCheck_System::IsStepUp(engine::ecs::Entity e, const engine::Collider& ground,
+                                            const glm::vec3& point, float rise) const {
+  if (rise > 2 * CharacterView::boxSizeY + kFeetTolerance || !world->Has<NavAgentSync>(e)) return false;
+  const View::StageBlockBridge* bridge = ground.gameObject()->GetComponentInParent<View::StageBlockBridge>();
+  const int bridgeEntity = bridge ? bridge->GetEntity() : -1;
+  const StageBlockBridge* steps = bridgeEntity >= 0 ? world->TryGet<StageBlockBridge>(bridgeEntity) : nullptr;
+  if (!steps) return false;
+  const float along = bridge->transform()->InverseTransformPoint(point).z;
+  const int step = std::clamp(static_cast<int>(std::floor(along)), 0, std::max(0, bridge->length - 1));
+  return EcsComponentExtension::GetBlockOwner(*steps, step) == world->Pack(e);
 }
 
 void Character_GroundCheck_System::CheckGround(engine::ecs::Entity e, Character& character) {
@@ -51,10 +65,10 @@ void Character_GroundCheck_System::CheckGround(engine::ecs::Entity e, Character&
     return;
   const glm::vec3 ground = hit.point;
   // Ground above the feet (a ledge the stack is too short for) is not this runner's ground,
-  // except one stair step up for a body that follows a navigation agent: such a body has no
-  // legs of its own to step with, and walking up steps it paid for earlier costs nothing.
+  // except a stair step of its own for a body that follows a navigation agent: such a body
+  // has no legs of its own to step with, and walking up steps it paid for earlier is free.
   if (ground.y > feet.y + kFeetTolerance) {
-    if (!IsStepUp(e, *hit.collider, ground.y - feet.y)) return;
+    if (!IsStepUp(e, *hit.collider, ground, ground.y - feet.y)) return;
     view->SetPositionY(ground.y + character.boxCount * CharacterView::boxSizeY);
   }
 

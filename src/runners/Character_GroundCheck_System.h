@@ -20,7 +20,7 @@ namespace Client::Systems {
 // ground level, drops the body when the ground falls away and, when the ground rises by more
 // than one block (a ledge), cuts as many blocks off the bottom of the stack while the body
 // keeps its height. A body moved by a navigation agent (an opponent) also steps up onto a
-// stair step one block above its feet, as a walking runner would. It also removes runners
+// stair step of its own just above its feet, as a walking runner would. It also removes runners
 // marked for removal and turns their name labels.
 class Character_GroundCheck_System : public engine::ecs::System, public engine::ecs::IRunSystem {
  public:
@@ -39,8 +39,8 @@ class Character_GroundCheck_System : public engine::ecs::System, public engine::
 
  private:
   void CheckGround(engine::ecs::Entity e, Character& character);
-  // A stair step at most one block above the feet of a body that follows its agent.
-  bool IsStepUp(engine::ecs::Entity e, const engine::Collider& ground, float rise) const;
+  // A stair step of its own just above the feet of a body that follows its agent.
+  bool IsStepUp(engine::ecs::Entity e, const engine::Collider& ground, const glm::vec3& point, float rise) const;
 
   SceneData* _sceneData = nullptr;
   engine::ecs::Filter* _filter = nullptr;  // Character + Character_GroundCheck
