@@ -174,12 +174,6 @@ int RunGame(const CommandLine& cl) {
   } else {
     engine::Audio::OpenSilent("a headless run has no sound");
   }
-  engine::Application app(std::move(backend));
-  if (!engine::SceneManager::Get().LoadSceneNow(kBootSceneName)) return 1;
-  // The boot scene has loaded the save; the boot world loads the current level in the first frame.
-  if (GameSaves* saves = Kestrum::Service<GameSaves>::Get(false); cl.level && saves && saves->levelState)
-    saves->levelState->currentLevel = *cl.level;
-  if (GameSession* session = Kestrum::Service<GameSession>::Get(false)) session->waterStill = cl.noWater;
   std::unique_ptr<ScreenDriver> driver;
   if (!cl.screen.empty()) {
     driver = std::make_unique<ScreenDriver>(cl.screen);
@@ -188,6 +182,13 @@ int RunGame(const CommandLine& cl) {
     // that never comes.
     options.maxFrames = std::max(options.maxFrames, kScreenFrameLimit);
   }
+  engine::Application app(std::move(backend));
+  if (!engine::SceneManager::Get().LoadSceneNow(kBootSceneName)) return 1;
+  // The boot scene has loaded the save; the boot world loads the current level in the first frame.
+  const std::optional<int> level = cl.level ? cl.level : driver ? driver->StartLevel() : std::nullopt;
+  if (GameSaves* saves = Kestrum::Service<GameSaves>::Get(false); level && saves && saves->levelState)
+    saves->levelState->currentLevel = *level;
+  if (GameSession* session = Kestrum::Service<GameSession>::Get(false)) session->waterStill = cl.noWater;
   std::unique_ptr<AutoplayBot> bot;
   if (autoplay) {
     const std::string reportPath = cl.reportPath;

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ class ScreenDriver {
   explicit ScreenDriver(std::string screen);
   // Whether the bot must play the race to reach the screen.
   bool NeedsAutoplay() const;
+  // The level to play when none is asked for: the stair needs a level with stairs.
+  std::optional<int> StartLevel() const { return screen_ == "stair" ? std::optional<int>(1) : std::nullopt; }
   // Whether the player's runner must stand still (the loss: the opponents take the crown).
   bool WantsIdleRunner() const { return screen_ == "loss" || screen_ == "lost-podium"; }
   // Call after every frame; asks the application to quit once the screen is on display.

@@ -359,7 +359,8 @@ class CanvasParts {
     out_.hatPopup = popup;
     Transform* t = panel->transform();
     Label("title", t, kTop, {600, 110}, {0, 70}, "HATS", 80);
-    engine::UiButton* close = Button("hatPopup.close", t, kTopRight, {100, 100}, {-65, 65}, kRed, "X", 56);
+    // Top-left: the coin counter takes the window's top-right corner in narrow windows.
+    engine::UiButton* close = Button("hatPopup.close", t, kTopLeft, {100, 100}, {65, 65}, kRed, "X", 56);
     OnBack(popup, close);
 
     GameObject* preview = engine::CreateUiElement("preview", t, kTopLeft, {280, 560}, {175, 440});

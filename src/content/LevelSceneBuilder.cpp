@@ -488,6 +488,11 @@ class LevelBuilder {
     for (const StageData& s : level_.stages) view->stagePositions.push_back(Geo::OnStage(s, {s.position.x, s.position.z}));
     auto* surface = water->AddComponent<engine::WaterSurface>();
     surface->size = hi - lo + glm::vec2(80);
+    // Foam rings the floors where the water meets them.
+    for (size_t i = 0; i < level_.stages.size(); ++i) {
+      const WorldBox slab = Geo::StageSlab(level_, static_cast<int>(i));
+      surface->foamBoxes.push_back({slab.center - slab.size * 0.5f, slab.center + slab.size * 0.5f});
+    }
     waterView_ = view;
   }
 

@@ -146,13 +146,16 @@ bool UI_RaceHudSystem::NearestNeed(engine::ecs::Entity player, const Character& 
   const glm::vec3 feet = body->transform()->position();
   float best = kNeedRange * kNeedRange;
   bool found = false;
-  auto consider = [&](const glm::vec3& start, int blocks) {
+  // The nearest way up by its start.
+  auto consider = [&](const glm::vec3& start, const glm::vec3& end, int blocks) {
     const glm::vec2 d(start.x - feet.x, start.z - feet.z);
     const float distance = glm::dot(d, d);
     if (distance >= best) return;
     best = distance;
     need = blocks;
-    at = start;
+    // Of its two ends the one away from the runner, so the badge never covers it.
+    const glm::vec2 e(end.x - feet.x, end.z - feet.z);
+    at = glm::dot(e, e) >= distance ? end : start;
     found = true;
   };
   // A stair: one block per step that is not the player's yet.
@@ -166,14 +169,14 @@ bool UI_RaceHudSystem::NearestNeed(engine::ecs::Entity player, const Character& 
     if (be != engine::ecs::kNoEntity)
       if (const auto* record = world->TryGet<StageBlockBridge>(be))
         for (const auto& step : record->blockOwner) owned += step.owner == self ? 1 : 0;
-    consider(bridge->transform()->position(), std::max(0, bridge->length - owned));
+    consider(bridge->transform()->position(), bridge->GetDestinationForAi(), std::max(0, bridge->length - owned));
   }
   // A ledge: the blocks that lift the player to the next floor.
   for (const StageTransitionPoint* point : stage->transitionPoints) {
     if (!point || !point->startPoint || !point->endPoint) continue;
     const float rise = point->endPoint->position().y - c.prevGroundPosition.y;
     const int blocks = static_cast<int>(std::ceil(rise / CharacterView::boxSizeY - 1e-3f)) - c.boxCount;
-    consider(point->startPoint->position(), std::max(0, blocks));
+    consider(point->startPoint->position(), point->endPoint->position(), std::max(0, blocks));
   }
   return found;
 }

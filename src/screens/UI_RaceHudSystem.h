@@ -32,7 +32,7 @@ class UI_RaceHudSystem : public engine::ecs::System, public engine::ecs::IInitSy
   void ShowLevel();
   void UpdateBadges(bool racing);
   // The blocks the player still needs for the nearest way up from its stage, and where it
-  // starts; false when none is near.
+  // leads; false when none is near.
   bool NearestNeed(engine::ecs::Entity player, const Character& c, int& need, glm::vec3& at) const;
   void UpdateNameLabels(bool covered);
 

@@ -185,6 +185,8 @@ uniform vec3 uSunColor;
 out vec4 vColor;
 out vec4 vFog;
 out float vCrest;
+out vec3 vWorld;
+out float vPhase;
 void main() {
   vec2 xz = aPosition.xz;
   float k = uWave.y, phase = uWave.z, h = uWave.x;
@@ -215,6 +217,8 @@ void main() {
   vColor = vec4(color, mix(uColor.a, 1.0, fresnel));
   vFog = FogAt(world.xyz);
   vCrest = h > 0.0 ? y / h : 0.0;
+  vWorld = world.xyz;
+  vPhase = phase;
   gl_Position = uViewProj * world;
 }
 )";
@@ -223,11 +227,35 @@ const char* const kWaterFragment = R"(#version 330 core
 in vec4 vColor;
 in vec4 vFog;
 in float vCrest;
+in vec3 vWorld;
+in float vPhase;
+uniform float uWaterHeight;
+uniform int uFoamCount;
+uniform vec3 uFoamMin[16];
+uniform vec3 uFoamMax[16];
 out vec4 fragColor;
+// Foam where the surface meets a box: a band along its outline that wobbles with the
+// waves, and a pale sheet over a top just under the surface.
+float EdgeFoam(vec3 p) {
+  float foam = 0.0;
+  for (int i = 0; i < uFoamCount; ++i) {
+    vec3 lo = uFoamMin[i], hi = uFoamMax[i];
+    float over = uWaterHeight - hi.y;  // > 0: the top has gone under
+    if (uWaterHeight < lo.y || over > 0.4) continue;
+    vec2 q = abs(p.xz - (lo.xz + hi.xz) * 0.5) - (hi.xz - lo.xz) * 0.5;
+    float outside = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
+    float wobble = 0.16 * sin(p.x * 2.3 + p.z * 1.7 + vPhase * 1.3) + 0.1 * sin(p.x * 5.1 - p.z * 4.3 - vPhase * 2.1);
+    float band = 1.0 - smoothstep(0.0, 0.6 + wobble, abs(outside));
+    if (over > 0.0) band = max(band * (1.0 - over * 2.5), step(outside, 0.0) * (1.0 - smoothstep(0.0, 0.4, over)) * 0.55);
+    foam = max(foam, band);
+  }
+  return clamp(foam, 0.0, 1.0);
+}
 void main() {
-  float foam = clamp((vCrest - 0.6) * 2.5, 0.0, 1.0) * 0.15;
-  vec3 color = mix(vColor.rgb, vec3(1.0), foam);
-  fragColor = vec4(mix(color, vFog.rgb, vFog.a), vColor.a);
+  float crest = clamp((vCrest - 0.6) * 2.5, 0.0, 1.0) * 0.15;
+  float edge = uFoamCount > 0 ? EdgeFoam(vWorld) : 0.0;
+  vec3 color = mix(vColor.rgb, vec3(0.94, 0.97, 1.0), max(crest, edge * 0.7));
+  fragColor = vec4(mix(color, vFog.rgb, vFog.a), max(vColor.a, edge * 0.8));
 }
 )";
 

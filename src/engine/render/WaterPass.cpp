@@ -114,6 +114,18 @@ void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t fram
     program_.Set("uWave", glm::vec4(w->waveHeight, k, v.time * w->waveSpeed * k, std::max(w->waveLength, 1e-3f)));
     program_.Set("uColor", w->color);
     program_.Set("uDeepColor", w->deepColor);
+    program_.Set("uWaterHeight", pos.y);
+    const int foam = std::min(static_cast<int>(w->foamBoxes.size()), WaterSurface::kMaxFoamBoxes);
+    program_.Set("uFoamCount", foam);
+    if (foam > 0) {
+      std::vector<glm::vec3> lo, hi;
+      for (int i = 0; i < foam; ++i) {
+        lo.push_back(w->foamBoxes[static_cast<size_t>(i)].min);
+        hi.push_back(w->foamBoxes[static_cast<size_t>(i)].max);
+      }
+      glUniform3fv(program_.Location("uFoamMin"), foam, &lo[0].x);
+      glUniform3fv(program_.Location("uFoamMax"), foam, &hi[0].x);
+    }
     glBindVertexArray(grid.vao);
     glDrawElements(GL_TRIANGLES, grid.indexCount, GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;

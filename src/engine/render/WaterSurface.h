@@ -30,6 +30,14 @@ class WaterSurface : public Cloneable<WaterSurface>, public Listed<WaterSurface>
   // Cells across that square: the facets of the low-poly swell. Every cell costs two
   // triangles per frame; keep a few of them per wave length.
   int resolution = 32;
+  // Boxes standing in the water (world axis-aligned, at most kMaxFoamBoxes are drawn): a soft
+  // band of foam rings each one where it meets the surface, and water just over a top that
+  // has gone under turns pale, so floors and water meet without hard edges.
+  struct FoamBox {
+    glm::vec3 min{0}, max{0};
+  };
+  static constexpr int kMaxFoamBoxes = 16;
+  std::vector<FoamBox> foamBoxes;
 
   // The waves' displacement above the object's height at a local (x, z) and a time where
   // the grid is fine; the water shader evaluates the same sum. Waves shorter than about

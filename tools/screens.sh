@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Pictures of every screen at the window sizes the interface is laid out for, into
+# docs/screens/ (or the folder given): SCREEN-WIDTHxHEIGHT.png. Runs the game's own
+# screenshot mode under SDL's offscreen driver, a few at a time.
+#   tools/screens.sh [OUT_DIR] [BINARY]
+set -euo pipefail
+out=${1:-docs/screens}
+bin=${2:-build/floodtower}
+sizes=(800x600 1280x720 1920x1080 2560x1080 720x1280)
+screens=(start hats settings lobby race stair pause podium win loss lost-podium)
+mkdir -p "$out"
+jobs=0
+for size in "${sizes[@]}"; do
+  for screen in "${screens[@]}"; do
+    SDL_VIDEODRIVER=offscreen "$bin" --screenshot "$out/$screen-$size.png" --screen "$screen" --size "$size" \
+      > /dev/null 2>&1 || echo "screens: $screen at $size failed" >&2 &
+    jobs=$((jobs + 1))
+    if [ "$jobs" -ge 4 ]; then wait -n || true; jobs=$((jobs - 1)); fi
+  done
+done
+wait
+ls "$out" | wc -l
