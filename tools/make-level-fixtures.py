@@ -98,6 +98,13 @@ def main():
         l["stages"][0]["bridges"][0]["length"] = 2
     write("broken_bridge_too_short.json", variant(short_bridge, bridge_level))
 
+    def long_stair(l):
+        # A stair of 10 steps: one more than the 9 blocks a bridge climber collects.
+        l["stages"][0]["bridges"][0].update(length=10, position=[3, 2])
+        l["stages"][1]["position"][1] = 3.0
+        l["stages"][2]["position"][1] = 3.9
+    write("broken_stair_too_long_for_climbers.json", variant(long_stair, bridge_level))
+
     def sideways_bridge(l):
         l["stages"][0]["bridges"][0].update(heading=90, position=[1, 6])
     write("broken_bridge_misses_stage.json", variant(sideways_bridge, bridge_level))

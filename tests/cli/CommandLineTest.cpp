@@ -55,6 +55,20 @@ TEST(CliCommandLineTest, WindowSizeVerboseAndDevShortcuts) {
   EXPECT_FALSE(cl->dev) << "the shortcut keys are off in the shipped game";
 }
 
+TEST(CliCommandLineTest, TheHeadlessRunsPickTheirBotReportAndWater) {
+  std::string error;
+  auto cl = ParseCommandLine({"--headless", "--autoplay", "--bot", "idle", "--report", "r.jsonl", "--no-water"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->bot, "idle");
+  EXPECT_EQ(cl->reportPath, "r.jsonl");
+  EXPECT_TRUE(cl->noWater);
+  cl = ParseCommandLine({"--headless", "--autoplay"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->bot, "expert") << "today's bot unless told";
+  EXPECT_TRUE(cl->reportPath.empty());
+  EXPECT_FALSE(cl->noWater) << "the water rises unless told";
+}
+
 TEST(CliCommandLineTest, BadInputIsRefusedWithAReason) {
   struct Case {
     std::vector<std::string> args;
@@ -73,6 +87,8 @@ TEST(CliCommandLineTest, BadInputIsRefusedWithAReason) {
       {{"--size", "1280x720x2"}, "--size needs"},
       {{"--screenshot", "a.png", "--screen", "credits"}, "--screen needs one of start, hats"},
       {{"--screen", "hats"}, "--screen goes with --screenshot"},
+      {{"--headless", "--autoplay", "--bot", "lazy"}, "--bot needs one of expert"},
+      {{"--headless", "--report", "r.jsonl"}, "--report needs --autoplay"},
   };
   for (const auto& c : cases) {
     std::string error;

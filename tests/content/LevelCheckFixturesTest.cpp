@@ -38,6 +38,9 @@ const BrokenCase kBroken[] = {
     {"broken_bridge_too_short.json", "",
      "$.stages[0].bridges[0].length: the stair's top is at height 0.6 but the next stage's floor is at 0.9 (a length "
      "of 3 would meet it)"},
+    {"broken_stair_too_long_for_climbers.json", "",
+     "$.stages[0].bridges[0].length: a stair of 10 steps is longer than the 9 blocks an opponent of a \"BlockBridge\" "
+     "level collects for it"},
     {"broken_bridge_misses_stage.json", "", "$.stages[0].bridges[0]: the stair's top at (4, 6) does not reach the next stage's floor"},
     {"broken_climb_on_stair.json", "",
      "$.stages[0].transitionPoints[0].start: the climb's start (0, 11) lies on the stair of $.stages[0].bridges[0]: "

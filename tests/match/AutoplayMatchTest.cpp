@@ -98,6 +98,29 @@ TEST_F(MatchAutoplayTest, TheBotWinsTheFirstLevelCollectsTheRewardAndMovesOn) {
   EXPECT_GT(match.seconds, 1) << "the race took its time";
   EXPECT_EQ(lines_[0], AutoplayBot::Describe(match)) << "one line per match";
 
+  // The match report tells the same story runner by runner.
+  const MatchReport& report = match.report;
+  EXPECT_EQ(report.level, "Level01");
+  EXPECT_EQ(report.bot, "expert");
+  EXPECT_EQ(report.result, "win");
+  EXPECT_EQ(report.end, "crown") << "it ended at the crown";
+  EXPECT_EQ(report.place, 1);
+  EXPECT_GT(report.seconds, 1);
+  EXPECT_LT(report.seconds, match.seconds) << "race time leaves out the lobby before the race";
+  ASSERT_EQ(report.runners.size(), 3u) << "the player and the level's two opponents";
+  const RunnerReport& you = report.runners[0];
+  EXPECT_TRUE(you.player);
+  EXPECT_EQ(you.name, "You");
+  EXPECT_EQ(you.highestStage, 2) << "the player got to the top of the three stages";
+  ASSERT_TRUE(you.topAt.has_value());
+  EXPECT_LE(*you.topAt, report.seconds) << "before the race ended";
+  EXPECT_FALSE(you.drownedAt.has_value());
+  EXPECT_LT(you.stuckSeconds, 5) << "the bot kept moving";
+  for (size_t k = 1; k < report.runners.size(); ++k) {
+    EXPECT_FALSE(report.runners[k].player);
+    EXPECT_FALSE(report.runners[k].name.empty()) << "an opponent is named by its label";
+  }
+
   // The start and finish events are one-frame facts raised mid-pipeline: the analytics
   // system, later in the same run, reports each exactly once.
   const engine::AnalyticsSdk* analytics = Kestrum::Service<engine::AnalyticsSdk>::Get(false);
