@@ -8,9 +8,11 @@ namespace Client {
 // cannot hand out coins.
 struct DevShortcuts {
   static inline bool enabled = false;
+  // Set while something covers the game (a full-screen ad): the keys do nothing then.
+  static inline bool suspended = false;
 
-  // True in the frame `key` went down, while the shortcuts are on.
-  static bool KeyDown(engine::Key key) { return enabled && engine::Input::GetKeyDown(key); }
+  // True in the frame `key` went down, while the shortcuts are on and not suspended.
+  static bool KeyDown(engine::Key key) { return enabled && !suspended && engine::Input::GetKeyDown(key); }
 };
 
 // Turns the shortcuts on for its lifetime (tests of the shortcuts).

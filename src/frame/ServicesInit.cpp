@@ -1,6 +1,7 @@
 #include "frame/ServicesInit.h"
 
 #include "ads/AdConfig.h"
+#include "ads/AdOverlay.h"
 #include "ads/AdService.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
@@ -54,6 +55,8 @@ void ServicesInit::AdsInit() {
   service->Init(adConfig ? *adConfig : noAds);
   // The scene owns the behaviour; the locator watches it.
   Kestrum::Service<AdService>::SetSceneOwned(service);
+  // What the player sees of a shown ad and of the mediation debugger.
+  AdOverlay::Create();
   engine::Log::Info("Services| ads");
 }
 

@@ -7,6 +7,7 @@ namespace engine {
 void Time::BeginFrame(float dt) {
   dt = std::clamp(dt, 0.0f, maximumDeltaTime);
   unscaledDeltaTime = dt;
+  unscaledTime += dt;
   dt *= std::max(timeScale, 0.0f);
   deltaTime = dt;
   // An exponential average reacts within a few frames and never jumps on one spike.
@@ -20,6 +21,7 @@ void Time::Reset() {
   deltaTime = 0;
   smoothDeltaTime = 0;
   unscaledDeltaTime = 0;
+  unscaledTime = 0;
   fixedDeltaTime = 0.02f;
   timeScale = 1;
   frameCount = 0;

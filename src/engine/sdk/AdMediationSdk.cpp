@@ -14,6 +14,9 @@ namespace {
 const char* KindName(AdKind kind) { return kind == AdKind::Rewarded ? "rewarded" : "interstitial"; }
 int KindSlot(AdKind kind) { return kind == AdKind::Rewarded ? 1 : 0; }
 
+// The SDK keeps real time: while its ad is on screen the game's clock stands still.
+float Now() { return Time::unscaledTime; }
+
 }  // namespace
 
 AdMediationSdk& AdMediationSdk::Get() {
@@ -36,6 +39,7 @@ void AdMediationSdk::Reset() {
   for (auto& script : displayScripts_) script.clear();
   pending_.clear();
   showing_ = Showing{};
+  lastClosedEarly_ = false;
   debuggerShowing_ = false;
   debuggerOpenCount_ = 0;
   history_.clear();
@@ -126,7 +130,7 @@ void AdMediationSdk::Show(AdKind kind, const std::string& adUnitId) {
   const AdOutcome outcome = NextOutcome(displayScripts_[KindSlot(kind)], AdOutcome::Success());
   if (!outcome.ok) return DisplayFailed(kind, adUnitId, outcome.errorCode);
 
-  showing_ = Showing{true, kind, adUnitId, Time::time + std::max(0.0f, settings.showDuration), false};
+  showing_ = Showing{true, kind, adUnitId, Now(), Now() + std::max(0.0f, settings.showDuration), false};
   Queue(0, [this, kind, adUnitId] {
     Note("displayed", adUnitId);
     EventsOf(kind).OnAdDisplayedEvent.Raise(adUnitId);
@@ -141,7 +145,7 @@ void AdMediationSdk::DisplayFailed(AdKind kind, const std::string& adUnitId, int
 }
 
 float AdMediationSdk::RemainingTime() const {
-  return showing_.active ? std::max(0.0f, showing_.endTime - Time::time) : 0.0f;
+  return showing_.active ? std::max(0.0f, showing_.endTime - Now()) : 0.0f;
 }
 
 void AdMediationSdk::ClickShownAd() {
@@ -154,15 +158,29 @@ void AdMediationSdk::ClickShownAd() {
   });
 }
 
-void AdMediationSdk::CloseShownAd() {
-  if (!showing_.active) return;
-  showing_.closedEarly = true;
-  showing_.endTime = std::min(showing_.endTime, Time::time);
+float AdMediationSdk::ElapsedTime() const { return showing_.active ? Now() - showing_.startTime : 0.0f; }
+
+float AdMediationSdk::TimeUntilClosable() const {
+  if (!showing_.active || showing_.kind == AdKind::Rewarded) return 0.0f;
+  return std::max(0.0f, settings.skipAfter - ElapsedTime());
+}
+
+bool AdMediationSdk::CanCloseShownAd() const { return showing_.active && TimeUntilClosable() <= 1e-6f; }
+
+bool AdMediationSdk::CloseShownAd() {
+  if (!CanCloseShownAd()) return false;
+  if (showing_.endTime > Now() + 1e-6f) {
+    showing_.closedEarly = true;
+    Note(showing_.kind == AdKind::Rewarded ? "closed early" : "skipped", showing_.adUnitId);
+  }
+  showing_.endTime = std::min(showing_.endTime, Now());
+  return true;
 }
 
 void AdMediationSdk::FinishShowing() {
   const Showing ended = showing_;
   showing_ = Showing{};
+  lastClosedEarly_ = ended.closedEarly;
   if (ended.kind == AdKind::Rewarded && settings.viewerEarnsReward && !ended.closedEarly) {
     Note("reward received", ended.adUnitId);
     Rewarded.OnAdReceivedRewardEvent.Raise(ended.adUnitId, settings.reward);
@@ -199,22 +217,22 @@ std::vector<std::string> AdMediationSdk::DebuggerLines() const {
 // ---------------------------------------------------------------- delivery
 
 void AdMediationSdk::Queue(float delay, std::function<void()> deliver) {
-  pending_.push_back({Time::time + std::max(0.0f, delay), std::move(deliver)});
+  pending_.push_back({Now() + std::max(0.0f, delay), std::move(deliver)});
 }
 
 void AdMediationSdk::DeliverDueEvents() {
   // Take the due events out first: handlers queue new ones, which wait for the next call.
   std::vector<Pending> due;
   std::vector<Pending> later;
-  for (auto& p : pending_) (p.due <= Time::time + 1e-6f ? due : later).push_back(std::move(p));
+  for (auto& p : pending_) (p.due <= Now() + 1e-6f ? due : later).push_back(std::move(p));
   pending_ = std::move(later);
   std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
   for (auto& p : due) p.deliver();
-  if (showing_.active && showing_.endTime <= Time::time + 1e-6f) FinishShowing();
+  if (showing_.active && showing_.endTime <= Now() + 1e-6f) FinishShowing();
 }
 
 void AdMediationSdk::Note(std::string what, const std::string& adUnitId, int errorCode) {
-  history_.push_back({Time::time, std::move(what), adUnitId, errorCode});
+  history_.push_back({Now(), std::move(what), adUnitId, errorCode});
   if (history_.size() > kHistoryLimit) history_.pop_front();
 }
 

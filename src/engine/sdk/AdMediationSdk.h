@@ -99,9 +99,12 @@ struct AdKindEvents {
 // seconds of game time after it was asked for, with the next scripted outcome or the
 // default one. A shown ad is an overlay (IsShowing, ShowingKind, RemainingTime) that the UI
 // may draw; it hides itself after `settings.showDuration` seconds, or earlier when the
-// viewer closes it. A rewarded ad that runs to its end grants its reward first, when
-// `settings.viewerEarnsReward` is set. Without a drawn overlay (headless) an ad simply
-// lasts its time.
+// viewer closes it: a rewarded ad at any time (then without its reward), an interstitial
+// once `settings.skipAfter` seconds have passed. A rewarded ad that runs to its end grants
+// its reward first, when `settings.viewerEarnsReward` is set. Without a drawn overlay
+// (headless) an ad simply lasts its time.
+//
+// Its times are real time (Time::unscaledTime), so an ad ends while the game is paused.
 //
 // The account key is kept for the session and is never logged, recorded or shown.
 class AdMediationSdk {
@@ -110,7 +113,8 @@ class AdMediationSdk {
     float initDelay = 0.2f;    // seconds from InitializeSdk to the initialised event
     float loadDelay = 0.5f;    // seconds from a load request to its loaded or load failed event
     AdOutcome defaultLoad;     // outcome of a load when its kind's load script is used up
-    float showDuration = 3;    // seconds a shown ad stays on screen before it hides itself
+    float showDuration = 15;   // seconds a shown ad stays on screen before it hides itself
+    float skipAfter = 5;       // seconds before an interstitial may be skipped
     bool viewerEarnsReward = true;  // a rewarded ad watched to its end grants the reward
     AdReward reward;
   };
@@ -171,11 +175,20 @@ class AdMediationSdk {
   const std::string& ShowingAdUnitId() const { return showing_.adUnitId; }
   // Seconds until the ad on screen hides itself; 0 when none is showing.
   float RemainingTime() const;
+  // Seconds the ad on screen has been showing; 0 when none is showing.
+  float ElapsedTime() const;
+  // Seconds until the viewer may close the ad on screen: 0 for a rewarded ad, the rest of
+  // settings.skipAfter for an interstitial; 0 when none is showing.
+  float TimeUntilClosable() const;
+  bool CanCloseShownAd() const;
   // The viewer taps the ad on screen (the clicked event follows); ignored when none shows.
   void ClickShownAd();
-  // The viewer closes the ad on screen now: it hides at the next delivery, and a rewarded ad
-  // closed before its end grants no reward. Ignored when none shows.
-  void CloseShownAd();
+  // The viewer closes (skips) the ad on screen now: it hides at the next delivery, and a
+  // rewarded ad closed before its end grants no reward. False, and nothing changes, when
+  // none shows or it may not be closed yet (an interstitial in its first skipAfter seconds).
+  bool CloseShownAd();
+  // Whether the last ad that hid was closed by the viewer before its end.
+  bool LastAdClosedEarly() const { return lastClosedEarly_; }
 
   // Delivers every queued event that is due, in the order they were queued, then ends a
   // shown ad whose time is up. Events queued by the handlers wait for the next call.
@@ -200,6 +213,7 @@ class AdMediationSdk {
     bool active = false;
     AdKind kind = AdKind::Interstitial;
     std::string adUnitId;
+    float startTime = 0;
     float endTime = 0;
     bool closedEarly = false;
   };
@@ -223,6 +237,7 @@ class AdMediationSdk {
   std::deque<AdOutcome> displayScripts_[2];
   std::vector<Pending> pending_;
   Showing showing_;
+  bool lastClosedEarly_ = false;
   bool debuggerShowing_ = false;
   int debuggerOpenCount_ = 0;
   std::deque<Record> history_;
