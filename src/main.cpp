@@ -7,6 +7,7 @@
 #include "cli/LevelsCheckCommand.h"
 #include "cli/RunGame.h"
 #include "cli/SaveShowCommand.h"
+#include "cli/StatsCommand.h"
 #include "engine/core/DataDirectory.h"
 
 namespace Client {
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
     case Mode::SaveShow:
       if (!cl->dataDir.empty()) engine::DataDirectory::SetOverride(cl->dataDir);
       return Client::RunSaveShow(cl->rest);
+    case Mode::Stats:
+      if (!cl->dataDir.empty()) engine::DataDirectory::SetOverride(cl->dataDir);
+      return Client::RunStats(cl->rest);
     case Mode::LevelsCheck:
       return Client::RunLevelsCheck(cl->rest);
     case Mode::Balance: {

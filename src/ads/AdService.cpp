@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/sdk/AdMediationSdk.h"
+#include "engine/sdk/AnalyticsSdk.h"
 #include "kestrum/Service.h"
 
 namespace Client {
@@ -14,6 +15,9 @@ constexpr std::string_view kLoadInterstitial = "LoadInterstitial";
 constexpr std::string_view kLoadRewardedAd = "LoadRewardedAd";
 
 engine::AdMediationSdk& Sdk() { return engine::AdMediationSdk::Get(); }
+
+constexpr const char* kInterstitialKind = "interstitial";
+constexpr const char* kRewardedKind = "rewarded";
 
 // Adds `handler` to an SDK event and remembers how to take it off again.
 template <class Event, class Handler>
@@ -49,6 +53,7 @@ bool AdService::ShowRewardedAd(const std::string& senderName) {
   if (!IsRewardedAdReady()) return false;
   Sdk().ShowRewardedAd(_rewardedAdUnitId);
   _rewardedAdResultTemp.senderName = senderName;
+  ReportAd("ad_show", kRewardedKind, senderName, "");
   return true;
 }
 
@@ -56,10 +61,24 @@ bool AdService::ShowInterstitial(const std::string& senderName) {
   if (!IsInterstitialReady()) return false;
   Sdk().ShowInterstitial(_interstitialAdUnitId);
   _interstitialResultTemp.senderName = senderName;
+  ReportAd("ad_show", kInterstitialKind, senderName, "");
   return true;
 }
 
 void AdService::ShowMediationDebugger() { Sdk().ShowMediationDebugger(); }
+
+void AdService::ReportAd(const char* event, const char* kind, const std::string& placement, const char* outcome) {
+  engine::IAnalyticsReporter* reporter = analytics ? analytics : engine::AnalyticsSdk::Instance();
+  if (!reporter) return;
+  engine::AnalyticsParams params{{"kind", std::string(kind)}, {"placement", placement}};
+  if (*outcome) params.emplace_back("outcome", std::string(outcome));
+  reporter->ReportEvent(event, params);
+}
+
+const char* AdService::ClosedOutcome(bool rewardEarned) {
+  if (Sdk().LastAdClosedEarly()) return "skipped";
+  return rewardEarned ? "completed" : "incomplete";
+}
 
 float AdService::RetryDelay(int retryAttempt) {
   return std::ldexp(1.0f, std::clamp(retryAttempt, 0, kMaxRetryExponent));
@@ -105,11 +124,13 @@ void AdService::OnInterstitialFailed(const std::string& adUnitId, int errorCode)
 // neither the results screen nor the next request waits for an ad that never comes.
 void AdService::OnInterstitialDisplayFailed(const std::string& adUnitId, int errorCode) {
   engine::Log::Info("Admed| OnInterstitialDisplayFailed id={}; errorCode={}", adUnitId, errorCode);
+  ReportAd("ad_close", kInterstitialKind, _interstitialResultTemp.senderName, "failed");
   LoadInterstitial();
   interstitialResults.push_back(_interstitialResultTemp);
 }
 
 void AdService::OnInterstitialHidden(const std::string&) {
+  ReportAd("ad_close", kInterstitialKind, _interstitialResultTemp.senderName, ClosedOutcome(true));
   LoadInterstitial();
   interstitialResults.push_back(_interstitialResultTemp);
 }
@@ -152,10 +173,14 @@ void AdService::OnRewardedAdFailed(const std::string& adUnitId, int errorCode) {
 void AdService::OnRewardedAdDisplayFailed(const std::string& adUnitId, int errorCode) {
   engine::Log::Info("Admed| OnRewardedAdDisplayFailed id={}; errorCode={}", adUnitId, errorCode);
   _rewardedAdResultTemp.isComplete = false;
+  ReportAd("ad_close", kRewardedKind, _rewardedAdResultTemp.senderName, "failed");
   FinishRewardedAd();
 }
 
-void AdService::OnRewardedAdHidden(const std::string&) { FinishRewardedAd(); }
+void AdService::OnRewardedAdHidden(const std::string&) {
+  ReportAd("ad_close", kRewardedKind, _rewardedAdResultTemp.senderName, ClosedOutcome(_rewardedAdResultTemp.isComplete));
+  FinishRewardedAd();
+}
 
 void AdService::OnRewardedAdReceivedReward(const std::string&) { _rewardedAdResultTemp.isComplete = true; }
 

@@ -7,6 +7,10 @@
 #include "ads/AdConfig.h"
 #include "engine/scene/Component.h"
 
+namespace engine {
+class IAnalyticsReporter;
+}
+
 namespace Client {
 
 // Owns the ad mediation SDK for the whole process (a behaviour on the persistent object
@@ -38,6 +42,11 @@ class AdService : public engine::Component {
   std::vector<RewardedAdResult> rewardAdResults;        // finished, not yet handed to the world
   bool canAdShow = false;                               // ads are switched on for this platform
   int clickCountForShowDebugWindow = 0;                 // taps towards opening the debugger
+  // Where "ad_show" {kind, placement} and "ad_close" {kind, placement, outcome} go; null: the
+  // process's analytics service. The outcome is "completed" (watched to the end; for a
+  // rewarded ad, reward earned), "skipped" (closed by the viewer before the end),
+  // "incomplete" (ran out without a reward) or "failed" (could not be displayed).
+  engine::IAnalyticsReporter* analytics = nullptr;
 
   // Keeps the settings, takes this platform's ad unit ids and starts the SDK (also when
   // ads are switched off, so that the debugger and loading still work).
@@ -79,6 +88,8 @@ class AdService : public engine::Component {
   void OnRewardedAdHidden(const std::string& adUnitId);
   void OnRewardedAdReceivedReward(const std::string& adUnitId);
   void FinishRewardedAd();
+  void ReportAd(const char* event, const char* kind, const std::string& placement, const char* outcome);
+  static const char* ClosedOutcome(bool rewardEarned);
 
   AdConfig _config;
   RewardedAdResult _rewardedAdResultTemp;        // the rewarded ad on screen: sender, reward earned

@@ -51,6 +51,7 @@ const char* UsageText() {
          "  floodtower levels check [PATH...]    validate level files\n"
          "  floodtower balance [--levels A-B] [--seeds N] [--bot NAME] [--out DIR] [--jobs N]\n"
          "             [--max-seconds T]      play the levels headless, write DIR/balance.json and .png\n"
+         "  floodtower stats [FILE] [--json]     summarise an analytics log (default: the data dir's)\n"
          "  floodtower --help | --version\n";
 }
 
@@ -68,6 +69,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   if (isCommand("save", "show")) {
     cl.mode = CommandLine::Mode::SaveShow;
     cl.rest.assign(args.begin() + static_cast<long>(first) + 2, args.end());
+    return cl;
+  }
+  if (args.size() > first && args[first] == "stats") {
+    cl.mode = CommandLine::Mode::Stats;
+    cl.rest.assign(args.begin() + static_cast<long>(first) + 1, args.end());
     return cl;
   }
   if (isCommand("levels", "check")) {

@@ -7,7 +7,7 @@ namespace Client {
 
 // What the player or a tool asked for on the command line.
 struct CommandLine {
-  enum class Mode { Play, Headless, Screenshot, SaveShow, LevelsCheck, Balance, Help, Version };
+  enum class Mode { Play, Headless, Screenshot, SaveShow, LevelsCheck, Balance, Stats, Help, Version };
   Mode mode = Mode::Play;
   bool autoplay = false;
   std::optional<int> level;        // --level N: start at this level position
@@ -26,7 +26,7 @@ struct CommandLine {
   bool noWater = false;            // --no-water: the water stays at its start height
   std::string bot = "expert";      // --bot NAME: the autoplay bot (see AutoplayBot::kBotNames)
   std::string screen;              // --screen NAME: a screenshot of that screen (ScreenDriver)
-  std::vector<std::string> rest;   // arguments of "save show" / "levels check" / "balance"
+  std::vector<std::string> rest;   // arguments of "save show" / "levels check" / "balance" / "stats"
 };
 
 // Parses argv; on failure returns nullopt and fills `error` with one line.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "support/GameServicesSupport.h"
 #include <unistd.h>
 
@@ -126,9 +128,12 @@ TEST_F(MatchAutoplayTest, TheBotWinsTheFirstLevelCollectsTheRewardAndMovesOn) {
   const engine::AnalyticsSdk* analytics = Kestrum::Service<engine::AnalyticsSdk>::Get(false);
   ASSERT_NE(analytics, nullptr);
   int starts = 0, finishes = 0;
-  for (const std::string& e : analytics->SentEvents()) {
-    starts += e == R"({"event":"level_start","params":{"level":0}})";
-    finishes += e.rfind(R"({"event":"level_finish","params":{"level":0,"result":"win","time":)", 0) == 0;
+  for (const std::string& line : analytics->SentEvents()) {
+    const nlohmann::json e = nlohmann::json::parse(line);
+    const nlohmann::json& p = e["params"];
+    starts += e["event"] == "level_start" && p["level"] == 0 && p["levelName"] == "Level01";
+    finishes += e["event"] == "level_finish" && p["level"] == 0 && p["levelName"] == "Level01" && p["result"] == "win" &&
+                p["place"] == 1;
   }
   EXPECT_EQ(starts, 1) << "one start report for the one start tap";
   EXPECT_EQ(finishes, 1) << "one finish report, a win on level 0";
