@@ -45,6 +45,8 @@ constexpr float kBlocksPerSecond = 2;
 
 engine::AdMediationSdk& Sdk() { return engine::AdMediationSdk::Get(); }
 
+AdOverlay* instance = nullptr;
+
 engine::GameObject* Panel(const std::string& name, engine::Transform* parent, vec2 anchor, vec2 size, vec2 position,
                           vec4 color, float radius = 0) {
   engine::GameObject* go = engine::CreateUiElement(name, parent, anchor, size, position);
@@ -60,9 +62,17 @@ AdOverlay* AdOverlay::Create() {
   return holder->AddComponent<AdOverlay>();
 }
 
-void AdOverlay::Awake() { Build(); }
+AdOverlay* AdOverlay::Instance() { return instance; }
 
-void AdOverlay::OnDestroy() { SetBlocking(false); }
+void AdOverlay::Awake() {
+  instance = this;
+  Build();
+}
+
+void AdOverlay::OnDestroy() {
+  SetBlocking(false);
+  if (instance == this) instance = nullptr;
+}
 
 void AdOverlay::Build() {
   // The canvas is a child so that hiding it leaves this behaviour running.

@@ -35,6 +35,9 @@ class AdOverlay : public engine::Cloneable<AdOverlay> {
   // A persistent object "AdOverlay" with the overlay and its canvas.
   static AdOverlay* Create();
 
+  // The overlay of the process, or null.
+  static AdOverlay* Instance();
+
   void Awake() override;
   void LateUpdate() override;
   void OnDestroy() override;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "ads/AdOverlay.h"
 #include "engine/app/Application.h"
 #include "engine/core/Time.h"
 #include "engine/ecs/World.h"
@@ -121,11 +122,21 @@ std::string AutoplayBot::Describe(const AutoplayMatch& m) {
 
 void AutoplayBot::AfterFrame() {
   if (done()) return;
+  if (WatchAd()) return;
   _tapCooldown = std::max(0.0f, _tapCooldown - engine::Time::deltaTime);
   if (!FindLevel()) return;
   PlayStartScreen();
   PlayRace();
   PlayResults();
+}
+
+// An ad covers the game: nothing below can be tapped, so the bot only skips it once the
+// skip button comes, as an impatient player does.
+bool AutoplayBot::WatchAd() {
+  const AdOverlay* overlay = AdOverlay::Instance();
+  if (!overlay || !overlay->IsBlocking()) return false;
+  Tap(overlay->skipButton());
+  return true;
 }
 
 void AutoplayBot::Finish() {

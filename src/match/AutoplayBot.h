@@ -91,6 +91,8 @@ class AutoplayBot {
     std::string name;
   };
 
+  // True while an ad covers the game (the bot skips it when it may).
+  bool WatchAd();
   bool FindLevel();
   void OnNewLevel();
   void PlayStartScreen();

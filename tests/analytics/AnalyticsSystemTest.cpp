@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/DataDirectory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ecs/Ecs.h"
@@ -263,6 +264,10 @@ TEST_F(AnalyticsSystemTest, WithoutALevelListTheSceneNameStandsForTheLevel) {
 // The stand-in service, with the events of one match written to the data folder's log.
 class AnalyticsStandInTest : public AnalyticsSystemTest {
  protected:
+  void SetUp() override {
+    AnalyticsSystemTest::SetUp();  // which forgets every data folder override
+    engine::DataDirectory::SetOverride(dir.Root());
+  }
   std::vector<nlohmann::json> FileEvents() const {
     std::vector<nlohmann::json> events;
     std::ifstream in(dir.Root() + "/analytics.log");
