@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/input/Joystick.h"
 #include "engine/scene/GameObject.h"
 #include "engine/sdk/AdMediationSdk.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiBackAction.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiImage.h"
@@ -102,6 +102,11 @@ void AdOverlay::BuildAdCard(engine::GameObject* root) {
   _skipButton->onClick.push_back([this] { CloseOrSkip(); });
   _closeButton = engine::CreateUiButton(kCloseWidget, card, {0.5f, 1}, {360, 110}, {0, -90}, kButton, "Close", 44);
   _closeButton->onClick.push_back([this] { CloseOrSkip(); });
+  // Back (Escape, a gamepad's B) skips or closes the ad when its button would, and never
+  // reaches a popup below: the card's own back button is always there to take it.
+  engine::GameObject* back = engine::CreateUiElement("adOverlay.back", card, {0.5f, 0.5f}, {0, 0});
+  back->AddComponent<engine::UiButton>()->onClick.push_back([this] { CloseOrSkip(); });
+  _adCard->AddComponent<engine::UiBackAction>()->button = back;
   _skipCountdown = engine::CreateUiLabel("adOverlay.skipCountdown", card, {0.5f, 1}, {360, 110}, {0, -90}, "", 40,
                                          kMutedInk);
 }
@@ -137,14 +142,13 @@ void AdOverlay::BuildDebugger(engine::GameObject* root) {
   _debuggerLines->bold = false;
   auto* close = engine::CreateUiButton(kDebuggerCloseWidget, panel, {0.5f, 1}, {360, 110}, {0, -90}, kButton, "Close", 44);
   close->onClick.push_back([] { Sdk().CloseMediationDebugger(); });
+  _debuggerPanel->AddComponent<engine::UiBackAction>()->button = close->gameObject();
 }
 
 void AdOverlay::LateUpdate() {
   engine::AdMediationSdk& sdk = Sdk();
   const bool ad = sdk.IsShowing();
   const bool debugger = !ad && sdk.IsDebuggerShowing();  // an ad covers the debugger
-  if (ad && engine::Input::GetKeyDown(engine::Key::Escape)) CloseOrSkip();
-  if (debugger && engine::Input::GetKeyDown(engine::Key::Escape)) sdk.CloseMediationDebugger();
 
   _adCard->SetActive(ad);
   _debuggerPanel->SetActive(debugger);
@@ -201,10 +205,12 @@ void AdOverlay::SetBlocking(bool blocking) {
     _joystickWasEnabled = joystick.enabled;
     joystick.Release();
     joystick.enabled = false;
+    _timeScaleBefore = engine::Time::timeScale;
+    engine::Time::timeScale = 0;
   } else {
     joystick.enabled = _joystickWasEnabled;
+    engine::Time::timeScale = _timeScaleBefore;  // a game paused before stays paused
   }
-  engine::Time::timeScale = blocking ? 0.0f : 1.0f;
   DevShortcuts::suspended = blocking;
 }
 

@@ -20,7 +20,8 @@ namespace Client {
 // rewarded ad at any time; while the mediation debugger is open, a panel listing the SDK's
 // state with a close button. Either one blocks the game below: its backdrop takes every
 // tap, the joystick and the development keys are off, and the game clock stands still
-// (Time::timeScale 0) until it is gone. Escape does what the skip or close button does.
+// (Time::timeScale 0) until it is gone. Back (Escape) does what the skip or close button
+// does and never reaches a popup below.
 //
 // A behaviour on a persistent object; it follows the SDK's state once per frame, after the
 // level's pipeline has run (so an ad asked for in a frame is drawn in that frame).
@@ -85,6 +86,7 @@ class AdOverlay : public engine::Cloneable<AdOverlay> {
   std::vector<engine::GameObject*> _blocks;
   bool _blocking = false;
   bool _joystickWasEnabled = true;
+  float _timeScaleBefore = 1;
 };
 
 }  // namespace Client

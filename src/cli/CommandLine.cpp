@@ -42,7 +42,7 @@ const char* UsageText() {
          "  floodtower --screenshot F.png [--frames N] [--autoplay] [--seed S]\n"
          "  floodtower --screenshot F.png --screen NAME   a picture of one screen: start, hats,\n"
          "                                       settings, lobby, race, stair, pause, podium, win, loss,\n"
-         "                                       lost-podium\n"
+         "                                       lost-podium, interstitial, rewarded, debugger\n"
          "  floodtower --size WxH                window size (default 1280x720)\n"
          "  floodtower --font FILE.ttf           draw text with this font\n"
          "  floodtower --verbose                 the log on the terminal too\n"

@@ -23,6 +23,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/sdk/AnalyticsSdk.h"
 #include "cli/ScreenDriver.h"
 #include "content/GameAssets.h"
 #include "content/GameScenes.h"
@@ -53,9 +54,26 @@ unsigned long long RunSeed(const CommandLine& cl) {
   return static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-// A data folder for one run, removed with everything in it when the run ends.
+// Empties a run's folder but for its analytics events, which stay there for
+// `floodtower stats` to read; the player is told where.
+void KeepAnalyticsOnly(const std::string& dir) {
+  namespace fs = std::filesystem;
+  const fs::path log = fs::path(dir) / engine::AnalyticsSdk::kFileName;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.path() != log) fs::remove_all(entry.path(), ec);
+  if (fs::exists(log, ec))
+    std::fprintf(stderr, "floodtower: the demo's analytics events are in %s (floodtower stats %s)\n",
+                 log.c_str(), log.c_str());
+  else
+    fs::remove_all(dir, ec);
+}
+
+// A data folder for one run, removed with everything in it when the run ends (the demo
+// keeps its analytics log there).
 struct PrivateDataDir {
   std::string path;
+  bool keepAnalytics = false;
 
   bool Make(std::string& error) {
     std::error_code ec;
@@ -71,6 +89,10 @@ struct PrivateDataDir {
     if (path.empty()) return;
     engine::Log::SetFile("");
     engine::DataDirectory::SetOverride("");
+    if (keepAnalytics) {
+      KeepAnalyticsOnly(path);
+      return;
+    }
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
   }
@@ -162,6 +184,7 @@ int RunGame(const CommandLine& cl) {
     }
     std::fprintf(stderr, "floodtower: %s: running a headless demo match instead%s\n", reason.c_str(),
                  privateDir.path.empty() ? "" : " (its progress is not kept)");
+    privateDir.keepAnalytics = true;
     options.maxSeconds = cl.maxSeconds >= 0 ? cl.maxSeconds : 300;
     autoplay = true;
     backend = std::make_unique<engine::HeadlessBackend>();

@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/sdk/AdMediationSdk.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
@@ -20,6 +21,10 @@ namespace {
 
 // Frames the start screen is given to settle before a tap (the first frames build the level).
 constexpr int kSettleFrames = 5;
+// Frames until the ad SDK has started and loaded its first ads.
+constexpr int kAdLoadFrames = 90;
+// Frames an ad is shown before its picture is taken (its picture moves, its seconds count).
+constexpr int kAdFrames = 150;
 
 EcsStartup* Startup() {
   engine::Scene* scene = engine::SceneManager::Get().ActiveScene();
@@ -39,8 +44,9 @@ bool Any(engine::ecs::World& world, bool (*test)(const T&)) {
 }  // namespace
 
 const std::vector<std::string>& ScreenDriver::Names() {
-  static const std::vector<std::string> names = {"start", "hats",   "settings", "lobby", "race",       "stair",
-                                                 "pause", "podium", "win",      "loss",  "lost-podium"};
+  static const std::vector<std::string> names = {"start",       "hats",         "settings", "lobby",   "race",
+                                                 "stair",       "pause",        "podium",   "win",     "loss",
+                                                 "lost-podium", "interstitial", "rewarded", "debugger"};
   return names;
 }
 
@@ -53,7 +59,7 @@ ScreenDriver::ScreenDriver(std::string screen) : screen_(std::move(screen)) {}
 
 bool ScreenDriver::NeedsAutoplay() const {
   return screen_ == "race" || screen_ == "stair" || screen_ == "pause" || screen_ == "podium" || screen_ == "win" ||
-         screen_ == "loss" || screen_ == "lost-podium";
+         screen_ == "loss" || screen_ == "lost-podium" || screen_ == "interstitial";
 }
 
 bool ScreenDriver::TapWidget(const std::string& widget) const {
@@ -110,6 +116,21 @@ void ScreenDriver::AfterFrame() {
     done = gameOver_.frames >= 100;
   } else if (screen_ == "win" || screen_ == "loss") {
     done = results_.frames >= 3;
+  } else if (screen_ == "interstitial") {
+    // The bot collects the plain reward on the results screen, which shows an interstitial.
+    adShown_.Update(engine::AdMediationSdk::Get().IsShowing());
+    done = adShown_.frames >= kAdFrames;
+  } else if (screen_ == "rewarded") {
+    // The hat shop's FREE hat, once the first ad has loaded.
+    if (frame_ == kAdLoadFrames) TapWidget("start.skins");
+    if (frame_ == kAdLoadFrames + 30) TapWidget("hatPopup.buyAdRv");
+    adShown_.Update(engine::AdMediationSdk::Get().IsShowing());
+    done = adShown_.frames >= kAdFrames;
+  } else if (screen_ == "debugger") {
+    // Every sixth tap on the lobby's hidden corner opens the mediation debugger.
+    if (frame_ >= kAdLoadFrames && frame_ < kAdLoadFrames + 6 * 4 && frame_ % 4 == 0) TapWidget("start.showAdDebug");
+    adShown_.Update(engine::AdMediationSdk::Get().IsDebuggerShowing());
+    done = adShown_.frames >= 5;
   }
   if (done) engine::Application::Quit();
 }

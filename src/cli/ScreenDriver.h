@@ -10,8 +10,8 @@ namespace Client {
 // presses Escape for the pause menu and lets the autoplay bot race where a race is needed.
 class ScreenDriver {
  public:
-  // The screens it knows: start, hats, settings, lobby, race, stair, pause, podium, win, loss
-  // and lost-podium (the podium after a loss).
+  // The screens it knows: start, hats, settings, lobby, race, stair, pause, podium, win, loss,
+  // lost-podium (the podium after a loss), and the ads: interstitial, rewarded, debugger.
   static const std::vector<std::string>& Names();
   static bool IsKnown(const std::string& name);
 
@@ -37,7 +37,7 @@ class ScreenDriver {
   std::string screen_;
   int frame_ = 0;
   bool tapped_ = false;
-  Since race_, onStair_, gameOver_, results_, lobby_, escape_;
+  Since race_, onStair_, gameOver_, results_, lobby_, escape_, adShown_;
 };
 
 }  // namespace Client

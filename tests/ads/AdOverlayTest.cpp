@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/Joystick.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiBackAction.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiLabel.h"
@@ -53,6 +54,8 @@ class AdOverlayTest : public AdTest::AdPipelineFixture {
     gameButton = engine::CreateUiButton("game.button", canvas->transform(), {0.5f, 0.5f}, {3000, 3000}, {0, 0},
                                         glm::vec4(1));
     gameButton->onClick.push_back([this] { ++gameTaps; });
+    // Back on the game's canvas taps its button too, as a popup's close button is tapped.
+    canvas->AddComponent<engine::UiBackAction>()->button = gameButton->gameObject();
     Frames(2);  // the SDK initialises and loads one ad of each kind
   }
   void TearDown() override {
@@ -125,13 +128,15 @@ TEST_F(AdOverlayTest, AnInterstitialCanBeSkippedOnlyAfterFiveSeconds) {
   EXPECT_EQ(overlay->skipCountdownLabel()->text, "Skip in 5");
   EXPECT_EQ(overlay->secondsLabel()->text, "Ad ends in 10 s");
 
-  // Taps and Escape where the skip button will be, during the first five seconds.
+  // Taps and Escape where the skip button will be, in every frame of the first five seconds
+  // (each is taken at the start of the next frame).
   const glm::vec2 skipPoint = CentreOf(overlay->skipCountdownLabel());
-  while (sdk.ElapsedTime() < 4.9f) {
+  for (int i = 0; i < 100 && sdk.IsShowing() && sdk.ElapsedTime() + AdTest::kFrame < 4.99f; ++i) {
     engine::Input::FeedKeyPress(engine::Key::Escape);
     TapAt(skipPoint);
   }
   EXPECT_TRUE(sdk.IsShowing()) << "the interstitial cannot be skipped before 5 s";
+  EXPECT_EQ(gameTaps, 0) << "Back never reaches the game below the ad";
   EXPECT_EQ(overlay->skipCountdownLabel()->text, "Skip in 1");
   EXPECT_TRUE(observer->interstitials.empty());
 
@@ -171,7 +176,7 @@ TEST_P(AdOverlayRewardedTest, ARewardedAdClosesAtAnyTimeAndOnlyTheEndEarnsTheRew
   EXPECT_FALSE(Active(overlay->skipButton()));
   EXPECT_EQ(overlay->secondsLabel()->text, "Reward in 10 s");
   if (c.closeAfter >= 0) {
-    while (sdk.ElapsedTime() < c.closeAfter) Frames(1);
+    for (int i = 0; i < 100 && sdk.ElapsedTime() < c.closeAfter; ++i) Frames(1);
     TapAt(CentreOf(overlay->closeButton()));
   }
   ASSERT_TRUE(FramesUntil([&] { return !observer->rewarded.empty(); }));
