@@ -25,7 +25,6 @@ class AnimationCurve {
   static AnimationCurve Linear(float t0, float v0, float t1, float v1);
   // Flat at both ends: starts and ends slowly (smoothstep between the two keys).
   static AnimationCurve EaseInOut(float t0, float v0, float t1, float v1);
-  static AnimationCurve Constant(float t0, float t1, float value);
 
   // The curve's value at `time`; 0 for a curve without keys.
   float Evaluate(float time) const;

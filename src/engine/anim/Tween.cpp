@@ -105,11 +105,6 @@ TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
   return *this;
 }
 
-TweenHandle& TweenHandle::SetEase(Ease ease) {
-  if (const auto s = state_.lock()) s->ease = ease;
-  return *this;
-}
-
 TweenHandle& TweenHandle::SetDelay(float seconds) {
   if (const auto s = state_.lock()) s->delay = std::max(0.0f, seconds);
   return *this;

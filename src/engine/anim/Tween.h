@@ -34,7 +34,6 @@ class TweenHandle {
   void Kill(bool complete = false);
   // Runs `callback` once when the tween reaches its end (not when killed or its object dies).
   TweenHandle& OnComplete(std::function<void()> callback);
-  TweenHandle& SetEase(Ease ease);
   // Seconds of game time before the tween starts moving.
   TweenHandle& SetDelay(float seconds);
 

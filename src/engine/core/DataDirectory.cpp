@@ -7,18 +7,14 @@
 namespace engine {
 namespace {
 std::string overrideDir;
-std::string orgName = "Kestrum";
-std::string appName = "Floodtower";
+// The names SDL's preference path is asked for.
+constexpr const char* kOrgName = "Kestrum";
+constexpr const char* kAppName = "Floodtower";
 }  // namespace
 
 void DataDirectory::SetOverride(const std::string& dir) {
   overrideDir = dir;
   if (!overrideDir.empty() && overrideDir.back() != '/') overrideDir += '/';
-}
-
-void DataDirectory::SetNames(const std::string& org, const std::string& app) {
-  orgName = org;
-  appName = app;
 }
 
 std::string DataDirectory::Path() {
@@ -28,7 +24,7 @@ std::string DataDirectory::Path() {
     return overrideDir;
   }
   // SDL_GetPrefPath creates the folder and returns NULL without HOME or XDG_DATA_HOME.
-  char* p = SDL_GetPrefPath(orgName.c_str(), appName.c_str());
+  char* p = SDL_GetPrefPath(kOrgName, kAppName);
   if (!p) return {};
   std::string path = p;
   SDL_free(p);

@@ -10,8 +10,6 @@ class DataDirectory {
  public:
   static void SetOverride(const std::string& dir);
   static std::string Path();
-  // Remembers the names SDL's preference path is asked for.
-  static void SetNames(const std::string& org, const std::string& app);
 };
 
 }  // namespace engine

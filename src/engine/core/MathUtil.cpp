@@ -57,11 +57,4 @@ glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDeg
   return glm::normalize(glm::slerp(from, to, std::max(0.0f, maxDegrees) / angle));
 }
 
-glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDelta) {
-  const glm::vec3 d = target - current;
-  const float len = glm::length(d);
-  if (len <= maxDelta || len < 1e-9f) return target;
-  return current + d / len * maxDelta;
-}
-
 }  // namespace engine

@@ -17,8 +17,6 @@ glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = {0, 1, 0}
 glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees);
 // Angle in degrees between two rotations.
 float Angle(const glm::quat& a, const glm::quat& b);
-// Moves `current` toward `target` by at most `maxDelta`.
-glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDelta);
 
 constexpr glm::vec3 kForward{0, 0, 1};
 constexpr glm::vec3 kUp{0, 1, 0};

@@ -21,7 +21,6 @@ class TypeList {
   static constexpr int kCapacity = 16;
   // Adds a type (a repeat is ignored); false when the list is full.
   bool Add(int typeIndex);
-  int Size() const { return count_; }
   const int* begin() const { return types_.data(); }
   const int* end() const { return types_.data() + count_; }
   std::uint64_t Hash() const;

@@ -37,12 +37,6 @@ void SceneManager::Register(const std::string& name, Builder builder) { builders
 
 bool SceneManager::IsRegistered(const std::string& name) const { return builders_.count(name) > 0; }
 
-std::vector<std::string> SceneManager::RegisteredNames() const {
-  std::vector<std::string> names;
-  for (const auto& [n, b] : builders_) names.push_back(n);
-  return names;
-}
-
 bool SceneManager::LoadScene(const std::string& name) {
   if (!IsRegistered(name)) {
     Log::Error("Scene| no scene is registered under the name \"{}\"", name);
@@ -103,10 +97,6 @@ void SceneManager::Reset() {
   running_.clear();
   sceneLoaded.clear();
   active_ = std::make_unique<Scene>();
-}
-
-int SceneManager::LiveObjectCount() const {
-  return static_cast<int>(active_->objects_.size() + persistent_->objects_.size());
 }
 
 // ---------------------------------------------------------------- objects

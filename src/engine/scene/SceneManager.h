@@ -35,7 +35,6 @@ class SceneManager {
   // Registers the code that builds the scene called `name`.
   void Register(const std::string& name, Builder builder);
   bool IsRegistered(const std::string& name) const;
-  std::vector<std::string> RegisteredNames() const;
   // Replaces the current scene at the end of the frame. An unknown name is logged as an
   // error and the current scene keeps running; returns false then.
   bool LoadScene(const std::string& name);
@@ -55,8 +54,6 @@ class SceneManager {
 
   // Destroys every object of every scene and forgets the registry (tests).
   void Reset();
-  // Objects created since start-up that are alive (diagnostics, tests).
-  int LiveObjectCount() const;
   // True while a whole scene is being destroyed (loading, reset): callbacks between its
   // dying objects are pointless then.
   bool IsDestroyingScene() const { return bulkDestroy_; }

@@ -81,10 +81,6 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
   return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1));
 }
-glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
-glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
-  return glm::inverse(rotation()) * d;
-}
 
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
   const glm::quat delta = EulerToQuat(eulerDegrees);
@@ -92,10 +88,6 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
     SetLocalRotation(localRotation_ * delta);
   else
     SetRotation(delta * rotation());
-}
-
-void Transform::Translate(const glm::vec3& delta, Space space) {
-  SetPosition(position() + (space == Space::Self ? TransformDirection(delta) : delta));
 }
 
 void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& up) {
@@ -153,10 +145,6 @@ void Transform::SetSiblingIndex(int index) {
   s.erase(std::find(s.begin(), s.end(), this));
   index = std::clamp(index, 0, static_cast<int>(s.size()));
   s.insert(s.begin() + index, this);
-}
-
-void Transform::SetAsLastSibling() {
-  if (parent_) SetSiblingIndex(parent_->childCount());
 }
 
 Transform* Transform::Find(std::string_view path) const {

@@ -43,11 +43,8 @@ class Transform : public Component {
   glm::mat4 worldToLocalMatrix() const;
   glm::vec3 TransformPoint(const glm::vec3& p) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
-  glm::vec3 TransformDirection(const glm::vec3& d) const;
-  glm::vec3 InverseTransformDirection(const glm::vec3& d) const;
   // Rotates by Euler angles (degrees) about the object's own axes or the world axes.
   void Rotate(const glm::vec3& eulerDegrees, Space space = Space::Self);
-  void Translate(const glm::vec3& delta, Space space = Space::Self);
   void LookAt(const glm::vec3& worldPoint, const glm::vec3& up = {0, 1, 0});
 
   // Hierarchy.
@@ -59,8 +56,6 @@ class Transform : public Component {
   const std::vector<Transform*>& children() const { return children_; }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
-  void SetAsLastSibling();
-  void SetAsFirstSibling() { SetSiblingIndex(0); }
   // A child by name, or a path of names separated by '/'. Null when absent.
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform* ancestor) const;
