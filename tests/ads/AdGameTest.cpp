@@ -50,7 +50,6 @@ class AdGameTest : public testing::Test {
     ASSERT_NE(saves_, nullptr);
   }
   void TearDown() override {
-    engine::SceneManager::Get().Reset();
     testsupport::ResetProcessState();
     std::filesystem::remove_all(dir_);
   }

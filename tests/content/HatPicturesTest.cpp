@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "hats/HatConfig.h"
 #include "levels/LevelGroupConfig.h"
+#include "support/GameServicesSupport.h"
 
 namespace Client {
 namespace {
@@ -23,7 +24,7 @@ double Coverage(const engine::Sprite& s) {
 }
 
 TEST(ContentHatPicturesTest, EveryShippedHatGetsAPictureOfItsOwn) {
-  engine::SceneManager::Get().Reset();
+  testsupport::ResetProcessState();
   const HatConfig* hats = &ShippedGameAssets().hats;
   ASSERT_NE(hats, nullptr);
   ASSERT_GE(hats->hats.size(), 2u);

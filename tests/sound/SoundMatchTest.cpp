@@ -34,30 +34,18 @@ namespace {
 class SoundMatchTest : public testing::Test {
  protected:
   void SetUp() override {
+    testsupport::ResetProcessState(testsupport::LogMode::Quiet);
     dir_ = std::filesystem::temp_directory_path() / ("ft-sound-match-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     engine::DataDirectory::SetOverride(dir_.string());
-    testsupport::ResetGameServices();
-    engine::SceneManager::Get().Reset();
-    engine::Time::Reset();
-    engine::Loop::ResetClock();
-    engine::Input::Reset();
-    engine::Haptics::Reset();
     engine::Random::Seed(11);
-    engine::Log::SetQuiet(true);
     engine::Audio::OpenSilent("a test listens to nothing");
     engine::Audio::ResetCounts();
     RegisterGameScenes();
     ASSERT_TRUE(engine::SceneManager::Get().LoadSceneNow(kBootSceneName));
   }
   void TearDown() override {
-    engine::Joystick::Main().SetScriptedDirection(std::nullopt);
-    engine::SceneManager::Get().Reset();
-    testsupport::ResetGameServices();
-    engine::Input::Reset();
-    engine::Haptics::Reset();
-    engine::Log::SetQuiet(false);
-    engine::DataDirectory::SetOverride("");
+    testsupport::ResetProcessState();
     std::filesystem::remove_all(dir_);
   }
 
