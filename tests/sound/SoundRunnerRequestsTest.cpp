@@ -9,6 +9,7 @@
 #include "runners/RunnerTestSupport.h"
 #include "sound/SoundPlaySystem.h"
 #include "sound/SoundService.h"
+#include "sound/WaterAmbienceSystem.h"
 
 namespace runnertest {
 namespace {
@@ -82,6 +83,26 @@ TEST_F(SoundRunnerRequestsTest, DelayedRequestsWaitTheirTime) {
   Frames(2, 0.0625f);  // 0.4375 s
   EXPECT_EQ(sound_->Requests(SoundId::WinSting), 1) << "played once the delay has passed";
   EXPECT_EQ(Count<Client::SoundCmd>(), 0);
+}
+
+TEST_F(SoundRunnerRequestsTest, TheWaterGrowsLouderAsItRisesUnderThePlayer) {
+  AddStage(0, {0, 0}, {10, 10});
+  AddPlayer({0, 0, 0});
+  StartWithSound();
+  systems->Add<Client::Systems::WaterAmbienceSystem>();
+  float last = -1;
+  for (const float water : {-20.0f, -6.0f, -3.0f, -0.5f}) {
+    sceneData->waterView->transform()->SetPosition(glm::vec3(0, water, 0));
+    Frames(1);
+    const float gain = engine::Audio::LoopTarget(sound_->waterLoop());
+    EXPECT_GT(gain, last) << "water at " << water << " is louder than lower water";
+    last = gain;
+  }
+  EXPECT_NEAR(last, Client::Systems::WaterAmbienceSystem::kTopGain, 0.1f) << "water at the feet is near full";
+  world.Get<Client::DieFlag>(PlayerEntity());
+  Frames(1);
+  EXPECT_FLOAT_EQ(engine::Audio::LoopTarget(sound_->waterLoop()), Client::Systems::WaterAmbienceSystem::kAfterGain)
+      << "once the player is out the water quietens";
 }
 
 }  // namespace
