@@ -237,8 +237,15 @@ void Enemy_AiBridge_System::CollectBlocks(engine::ecs::Entity e, const Character
   } else if (ai.subState == 1) {
     if (character.boxCount >= BlocksWanted(e, ai)) {
       ai.SetState(State::GoToBridge);
-    } else if (EnemyAiSystem::IsBlockTaken(ai.targetBlock, blocks) || IsDoneWithSpot(view, ai)) {
-      ai.SetSubState(0);  // picked up (by itself or someone else), or reached: the next spot
+    } else if (EnemyAiSystem::IsBlockTaken(ai.targetBlock, blocks)) {
+      ai.SetSubState(0);  // picked up (by itself or someone else): the next spot
+    } else if (IsDoneWithSpot(view, ai)) {
+      // There, or as near as the others let it, and the block still lies there (it came back
+      // under a runner standing on it, which the pick-up does not notice): another spot.
+      if (ai.stillTime > kAtSpotSeconds) {
+        ai.skippedBlocks.Add(ai.targetBlock);
+        ai.SetSubState(0);
+      }
     } else if (EndedShort(view, ai) || ai.stillTime > kStillSeconds ||
                ai.stateTime > SpotTimeLimit(view, position, ai.destination)) {
       ai.skippedBlocks.Add(ai.targetBlock);  // out of reach or crowded: another spot
@@ -268,7 +275,9 @@ void Enemy_AiBridge_System::GoToBridge(engine::ecs::Entity e, const Character& c
       } else if (character.boxCount == 0) {
         ai.SetState(State::CollectBlocks);  // the blocks ran out on the stair
       } else if (ai.stillTime > kStillSeconds) {
-        ai.SetSubState(0);  // held up on the stair: plan the way up again
+        // Held up on the stair (its body cannot go on where its agent would): down again to
+        // collect, and up again later.
+        ai.SetState(State::CollectBlocks);
       }
     } else if (character.boxCount == 0) {
       ai.SetState(State::CollectBlocks);

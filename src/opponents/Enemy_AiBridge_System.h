@@ -36,6 +36,8 @@ class Enemy_AiBridge_System : public engine::ecs::System, public engine::ecs::IR
   // kStandstillSpeed) with less than kStandstillDistance left: other runners crowd it.
   static constexpr float kStandstillDistance = 1.0f;
   static constexpr float kStandstillSpeed = 0.1f;
+  // Standing at a spot this long with its block still lying there gives the spot up.
+  static constexpr float kAtSpotSeconds = 0.5f;
   // A spot not reached in kSpotSeconds plus twice the straight walk is given up.
   static constexpr float kSpotSeconds = 3.0f;
   // A walking climber that has not moved kProgressDistance in kStillSeconds plans again.
