@@ -7,7 +7,7 @@ set -euo pipefail
 out=${1:-docs/screens}
 bin=${2:-build/floodtower}
 sizes=(800x600 1280x720 1920x1080 2560x1080 720x1280)
-screens=(start hats settings lobby race stair pause podium win loss lost-podium)
+screens=(start hats settings lobby race stair pause podium win loss lost-podium interstitial rewarded debugger)
 mkdir -p "$out"
 jobs=0
 for size in "${sizes[@]}"; do

@@ -42,6 +42,8 @@ constexpr vec2 kPictureSize{760, 560};
 constexpr vec2 kBlockSize{120, 64};
 constexpr int kBlockCount = 6;
 constexpr float kBlocksPerSecond = 2;
+constexpr float kDebuggerLinesTop = 170;   // canvas units below the debugger panel's top
+constexpr float kDebuggerLineHeight = 46;  // of its 34-unit text
 
 engine::AdMediationSdk& Sdk() { return engine::AdMediationSdk::Get(); }
 
@@ -171,8 +173,13 @@ void AdOverlay::ShowAd(engine::AdMediationSdk& sdk) {
 
 void AdOverlay::ShowDebugger(engine::AdMediationSdk& sdk) {
   std::string text;
-  for (const std::string& line : sdk.DebuggerLines()) text += (text.empty() ? "" : "\n") + line;
+  const std::vector<std::string> lines = sdk.DebuggerLines();
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
   _debuggerLines->SetText(std::move(text));
+  // Labels centre their text: the box grows with the lines so they start under the title.
+  auto* rect = _debuggerLines->gameObject()->GetComponent<engine::UiRect>();
+  rect->sizeDelta.y = static_cast<float>(lines.size()) * kDebuggerLineHeight;
+  rect->anchoredPosition.y = kDebuggerLinesTop + rect->sizeDelta.y * 0.5f;
 }
 
 void AdOverlay::AnimatePicture(float t) {
