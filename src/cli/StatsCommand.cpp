@@ -1,6 +1,7 @@
 #include "cli/StatsCommand.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <numeric>
@@ -53,6 +54,9 @@ void Count(AnalyticsSummary& s, const std::string& event, const std::string& ses
 }
 
 std::string Percent(double rate) { return fmt::format("{:.0f}%", rate * 100); }
+
+// Lengths are logged in milliseconds' precision; keep the summary to the same.
+double Milliseconds(double seconds) { return std::round(seconds * 1000) / 1000; }
 
 }  // namespace
 
@@ -125,7 +129,7 @@ Json SummaryToJson(const AnalyticsSummary& s) {
   for (const auto& [name, l] : s.levels)
     levels[name] = Json{{"starts", l.starts},           {"finishes", l.finishes},
                         {"wins", l.wins},               {"winRate", l.WinRate()},
-                        {"medianLength", l.MedianLength()}, {"abandons", l.abandons},
+                        {"medianLength", Milliseconds(l.MedianLength())}, {"abandons", l.abandons},
                         {"abandonRate", l.AbandonRate()}};
   j["levels"] = levels;
   Json ads = Json::object();

@@ -1,6 +1,7 @@
 #include "engine/sdk/AnalyticsSdk.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -17,7 +18,9 @@ namespace engine {
 namespace {
 AnalyticsSdk* instance = nullptr;
 
+// A float is written as its shortest text (2.967, not 2.9670000076293945).
 nlohmann::ordered_json ToJson(const AnalyticsValue& v) {
+  if (const float* f = std::get_if<float>(&v)) return std::strtod(fmt::format("{}", *f).c_str(), nullptr);
   return std::visit([](const auto& x) { return nlohmann::ordered_json(x); }, v);
 }
 
