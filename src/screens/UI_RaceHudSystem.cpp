@@ -86,6 +86,12 @@ void UI_RaceHudSystem::ShowLevel() {
   screen->levelLabel->SetText(text);
 }
 
+bool UI_RaceHudSystem::RaceOver() const {
+  for (const engine::ecs::Entity e : *_stateFilter)
+    if (world->Get<GameState>(e).state == GameState::State::GameOver) return true;
+  return false;
+}
+
 bool UI_RaceHudSystem::Racing() const {
   for (const engine::ecs::Entity e : *_stateFilter)
     if (world->Get<GameState>(e).state == GameState::State::Run) return true;
@@ -106,6 +112,8 @@ void UI_RaceHudSystem::Run() {
   const bool racing = Racing();
   const bool covered = Covered();
   if (_canvasView && _canvasView->gameScreen) SetShown(_canvasView->gameScreen->pauseButton, racing);
+  // A drag hint still up when the race ends has nothing left to ask for.
+  if (_canvasView && RaceOver()) SetShown(_canvasView->dragToMovePopup, false);
   UpdateBadges(racing && !covered);
   UpdateNameLabels(covered);
 }

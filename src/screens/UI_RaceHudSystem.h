@@ -28,6 +28,7 @@ class UI_RaceHudSystem : public engine::ecs::System, public engine::ecs::IInitSy
 
  private:
   bool Racing() const;
+  bool RaceOver() const;
   bool Covered() const;
   void ShowLevel();
   void UpdateBadges(bool racing);

@@ -266,4 +266,27 @@ TEST_F(RenderPictureTest, WaterIsTranslucentBlueOverWhatLiesBelow) {
       << "the red box should show through the water, got " << Describe(box) << " vs floor " << Describe(floor);
 }
 
+TEST_F(RenderPictureTest, WaterFoamsWhereItMeetsABoxStandingInIt) {
+  RenderSettings::Current().fog = false;
+  engine::Camera* cam = MakeCamera({0, 6, -7}, {0, 0, 0});
+  AddShape(PrimitiveType::Plane, {0, -2, 0}, {30, 1, 30}, {0.2f, 0.25f, 0.3f, 1});  // a dark sea floor
+  AddShape(PrimitiveType::Box, {0, 0, 0}, {2, 2, 2}, {0.3f, 0.3f, 0.3f, 1});        // a floor block through the surface
+  GameObject* water = GameObject::Create("water");
+  auto* w = water->AddComponent<engine::WaterSurface>();
+  w->size = {20, 20};
+  w->waveHeight = 0;
+  const Image plain = Draw("water without foam");
+  w->foamBoxes.push_back({{-1, -1, -1}, {1, 1, 1}});
+  const Image foamy = Draw("water with foam");
+
+  // Just in front of the block's side, and well away from it.
+  const Image::Pixel edge = At(foamy, cam->WorldToScreenPoint({0, 0, -1.1f}));
+  const Image::Pixel edgeBefore = At(plain, cam->WorldToScreenPoint({0, 0, -1.1f}));
+  const Image::Pixel far = At(foamy, cam->WorldToScreenPoint({4, 0, -3}));
+  const Image::Pixel farBefore = At(plain, cam->WorldToScreenPoint({4, 0, -3}));
+  EXPECT_GT(edge.r, edgeBefore.r + 40) << "the water turns white along the block, got " << Describe(edge) << " vs "
+                                       << Describe(edgeBefore);
+  EXPECT_NEAR(far.r, farBefore.r, 3) << "and stays as it was away from it, got " << Describe(far);
+}
+
 }  // namespace
