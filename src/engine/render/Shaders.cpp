@@ -244,6 +244,9 @@ float EdgeFoam(vec3 p) {
     if (uWaterHeight < lo.y || over > 0.4) continue;
     vec2 q = abs(p.xz - (lo.xz + hi.xz) * 0.5) - (hi.xz - lo.xz) * 0.5;
     float outside = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
+    // Most of the water is far from every edge: skip the waves' sines there (the software
+    // rasteriser skips a branch that no pixel of its block takes).
+    if (outside > 1.0 || (over <= 0.0 && outside < -1.0)) continue;
     float wobble = 0.16 * sin(p.x * 2.3 + p.z * 1.7 + vPhase * 1.3) + 0.1 * sin(p.x * 5.1 - p.z * 4.3 - vPhase * 2.1);
     float band = 1.0 - smoothstep(0.0, 0.6 + wobble, abs(outside));
     if (over > 0.0) band = max(band * (1.0 - over * 2.5), step(outside, 0.0) * (1.0 - smoothstep(0.0, 0.4, over)) * 0.55);
