@@ -50,6 +50,12 @@ DEFAULTS = {
     "waterSpeed": 0.05,        # units per second; 0 together with waterSchedule true
     "waterSchedule": False,    # heights per stage with times instead of a speed
     "raceTime": 120.0,         # with waterSchedule: when the water covers the top floor
+    "waterPace": None,         # seconds per floor: floor k is under water waterDelay + (k+1) x pace
+                               # after the start (the top floor never); replaces speed and schedule
+    "opponentSpeed": 1.0,      # the opponents' run speed, a share of the player's
+    "crownAt": 0.75,           # where the crown stands on the top floor, a share of its depth
+    "crownBlocks": 0,          # blocks in a ring around the crown: on the top floor opponents
+                               # only gather blocks, so these bring them to the crown sooner
     "settings": {},            # SceneData values written as they are
     "lobbyDuration": None,     # replaces the Config's lobby duration in this level
     "climbingHint": False,
@@ -205,7 +211,13 @@ def generate(params):
 
     top = stages[-1]
     top_z0 = top["position"][2] - top["size"][1] / 2
-    crown = [0, r2(top_z0 + top["size"][1] * 0.75)]
+    crown = [0, r2(top_z0 + top["size"][1] * p["crownAt"])]
+    ring = int(p["crownBlocks"])
+    if ring:
+        radius = 1.6
+        around = [[r2(crown[0] + radius * math.sin(2 * math.pi * k / ring)), r2(crown[1] + radius * math.cos(2 * math.pi * k / ring)),
+                   int(round(360.0 * k / ring)) % 180] for k in range(ring)]
+        top["blocks"].setdefault("items", []).extend(around)
 
     first = stages[0]
     start_z = r2(first["position"][2] - first["size"][1] / 2 + 1.6)
@@ -222,6 +234,8 @@ def generate(params):
         if slot == player_slot:
             continue
         o = {"position": [xs[slot], start_z], "heading": 0}
+        if p["opponentSpeed"] != 1.0:
+            o["speedMultiplier"] = p["opponentSpeed"]
         roll = (k + 0.5) / count
         if roll < p["aggressive"]:
             o["enemyType"] = "Aggresive"
@@ -235,7 +249,13 @@ def generate(params):
 
     top_h = h - rises[-1] * BLOCK
     water = {"height": -0.9, "delay": p["waterDelay"]}
-    if p["waterSchedule"]:
+    if p["waterPace"]:
+        # Paced: the water rises from its start to just over each floor in turn, one floor per
+        # pace, so a runner that keeps climbing stays ahead of it; it stops below the top floor.
+        heights = [s["position"][1] for s in stages]
+        water["schedule"] = [{"time": r2(p["waterDelay"] + p["waterPace"] * (k + 1)), "height": r2(hh + 0.15)}
+                             for k, hh in enumerate(heights[:-1])]
+    elif p["waterSchedule"]:
         # The water reaches each floor a fair share of the race time after the one below.
         heights = [s["position"][1] for s in stages]
         total = p["raceTime"]

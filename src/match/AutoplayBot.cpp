@@ -55,14 +55,16 @@ constexpr float kReactionMax = 0.6f;
 // The casual player (a new player's thumb, measured by eye on a phone).
 constexpr float kCasualReactionMin = 0.6f;   // seconds before it first moves
 constexpr float kCasualReactionMax = 1.5f;
-constexpr float kCasualLag = 0.3f;           // seconds between seeing and steering
+constexpr float kCasualLag = 0.35f;           // seconds between seeing and steering
 constexpr float kCasualWobble = 0.45f;       // radians the steering strays, as a spread
 constexpr float kCasualWobblePull = 1.2f;    // per second: how fast a stray corrects itself
-constexpr float kCasualWorseBlock = 0.35f;   // chance it runs to a block farther than the nearest
-constexpr float kCasualWorseReach = 4.0f;    // how much farther such a block may be
-constexpr float kCasualOverGather = 0.5f;    // chance it gathers more than the way needs
-constexpr int kCasualExtraMax = 4;           // blocks at most it gathers beyond the need
-constexpr float kCasualPauseMax = 1.5f;      // seconds at most it stands before a way up
+constexpr float kCasualClimbWobble = 0.2f;   // share of the stray left while climbing
+constexpr float kCasualLinedUp = 1.1f;       // it lines up roughly: its late thumb overshoots a finer mark
+constexpr float kCasualWorseBlock = 0.45f;   // chance it runs to a block farther than the nearest
+constexpr float kCasualWorseReach = 5.0f;    // how much farther such a block may be
+constexpr float kCasualOverGather = 0.7f;    // chance it gathers more than the way needs
+constexpr int kCasualExtraMax = 5;           // blocks at most it gathers beyond the need
+constexpr float kCasualPauseMax = 2.5f;      // seconds at most it stands before a way up
 
 glm::vec2 Flat(const glm::vec3& v) { return {v.x, v.z}; }
 
@@ -364,7 +366,7 @@ void AutoplayBot::Steer(const Character& player, int stageIndex) {
     const auto* bridge = static_cast<const View::StageBlockBridge*>(_wayView.get());
     const glm::vec3 lineUp = bridge->transform()->TransformPoint(glm::vec3(0, 0, -kBridgeApproach));
     if (_move == Move::Approach) {
-      if (glm::distance(Flat(feet), Flat(lineUp)) > kLinedUp) {
+      if (glm::distance(Flat(feet), Flat(lineUp)) > (_kind == Kind::Casual ? kCasualLinedUp : kLinedUp)) {
         GoTo(lineUp);
         return;
       }
@@ -380,7 +382,7 @@ void AutoplayBot::Steer(const Character& player, int stageIndex) {
   } else {
     const auto* point = static_cast<const StageTransitionPoint*>(_wayView.get());
     if (_move == Move::Approach) {
-      if (glm::distance(Flat(feet), Flat(point->startPoint->position())) > std::max(point->startDistance, kLinedUp)) {
+      if (glm::distance(Flat(feet), Flat(point->startPoint->position())) > std::max(point->startDistance, _kind == Kind::Casual ? kCasualLinedUp : kLinedUp)) {
         GoTo(point->startPoint->position());
         return;
       }
@@ -543,7 +545,9 @@ glm::vec2 AutoplayBot::CasualDirection(glm::vec2 wanted) {
   const float dt = engine::Time::deltaTime;
   const float now = engine::Time::time;
   // The stray wanders and drifts back: a thumb that is roughly, never exactly, on course.
-  const float kick = std::normal_distribution<float>(0, 1)(_random) * kCasualWobble * std::sqrt(2 * kCasualWobblePull * dt);
+  // On a stair or at a ledge even a new player steers with care.
+  const float wobble = _move == Move::Climb ? kCasualWobble * kCasualClimbWobble : kCasualWobble;
+  const float kick = std::normal_distribution<float>(0, 1)(_random) * wobble * std::sqrt(2 * kCasualWobblePull * dt);
   _noiseAngle += -kCasualWobblePull * _noiseAngle * dt + kick;
   if (glm::dot(wanted, wanted) > 0) {
     const float c = std::cos(_noiseAngle), s = std::sin(_noiseAngle);

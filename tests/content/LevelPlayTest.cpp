@@ -95,7 +95,7 @@ TEST_F(ContentLevelPlayTest, ThePlayerRunsIntoBlocksPicksThemUpAndStandsOnTheBot
 TEST_F(ContentLevelPlayTest, RunningStraightUpTheFirstLevelClimbsEveryLedgeToTheCrown) {
   Load("Level01");
   engine::Joystick::Main().SetScriptedDirection(glm::vec2(0, 1));
-  Run(12);
+  Run(25);  // five floors
   const Character* player = PlayerRunner();
   ASSERT_NE(player, nullptr);
   const int top = data_->stagesParent->childCount() - 1;
