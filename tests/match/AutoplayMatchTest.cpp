@@ -109,11 +109,11 @@ TEST_F(MatchAutoplayTest, TheBotWinsTheFirstLevelCollectsTheRewardAndMovesOn) {
   EXPECT_EQ(report.place, 1);
   EXPECT_GT(report.seconds, 1);
   EXPECT_LT(report.seconds, match.seconds) << "race time leaves out the lobby before the race";
-  ASSERT_EQ(report.runners.size(), 3u) << "the player and the level's two opponents";
+  ASSERT_EQ(report.runners.size(), 5u) << "the player and the level's four opponents";
   const RunnerReport& you = report.runners[0];
   EXPECT_TRUE(you.player);
   EXPECT_EQ(you.name, "You");
-  EXPECT_EQ(you.highestStage, 2) << "the player got to the top of the three stages";
+  EXPECT_EQ(you.highestStage, 4) << "the player got to the top of the five stages";
   ASSERT_TRUE(you.topAt.has_value());
   EXPECT_LE(*you.topAt, report.seconds) << "before the race ended";
   EXPECT_FALSE(you.drownedAt.has_value());
