@@ -186,7 +186,6 @@ out vec4 vColor;
 out vec4 vFog;
 out float vCrest;
 out vec3 vWorld;
-out float vPhase;
 void main() {
   vec2 xz = aPosition.xz;
   float k = uWave.y, phase = uWave.z, h = uWave.x;
@@ -218,7 +217,6 @@ void main() {
   vFog = FogAt(world.xyz);
   vCrest = h > 0.0 ? y / h : 0.0;
   vWorld = world.xyz;
-  vPhase = phase;
   gl_Position = uViewProj * world;
 }
 )";
@@ -228,27 +226,23 @@ in vec4 vColor;
 in vec4 vFog;
 in float vCrest;
 in vec3 vWorld;
-in float vPhase;
 uniform float uWaterHeight;
 uniform int uFoamCount;
 uniform vec3 uFoamMin[16];
 uniform vec3 uFoamMax[16];
 out vec4 fragColor;
-// Foam where the surface meets a box: a band along its outline that wobbles with the
-// waves, and a pale sheet over a top just under the surface.
+// Foam where the surface meets a box (the CPU passes only those that meet it): a band
+// along its outline that wobbles with the waves, and a pale sheet over a top just under
+// the surface.
 float EdgeFoam(vec3 p) {
   float foam = 0.0;
   for (int i = 0; i < uFoamCount; ++i) {
     vec3 lo = uFoamMin[i], hi = uFoamMax[i];
     float over = uWaterHeight - hi.y;  // > 0: the top has gone under
-    if (uWaterHeight < lo.y || over > 0.4) continue;
     vec2 q = abs(p.xz - (lo.xz + hi.xz) * 0.5) - (hi.xz - lo.xz) * 0.5;
     float outside = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
-    // Most of the water is far from every edge: skip the waves' sines there (the software
-    // rasteriser skips a branch that no pixel of its block takes).
-    if (outside > 1.0 || (over <= 0.0 && outside < -1.0)) continue;
-    float wobble = 0.16 * sin(p.x * 2.3 + p.z * 1.7 + vPhase * 1.3) + 0.1 * sin(p.x * 5.1 - p.z * 4.3 - vPhase * 2.1);
-    float band = 1.0 - smoothstep(0.0, 0.6 + wobble, abs(outside));
+    // The band wobbles with the swell's crests, which cost nothing here.
+    float band = 1.0 - smoothstep(0.0, 0.45 + 0.3 * vCrest, abs(outside));
     if (over > 0.0) band = max(band * (1.0 - over * 2.5), step(outside, 0.0) * (1.0 - smoothstep(0.0, 0.4, over)) * 0.55);
     foam = max(foam, band);
   }

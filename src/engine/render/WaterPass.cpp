@@ -115,14 +115,18 @@ void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t fram
     program_.Set("uColor", w->color);
     program_.Set("uDeepColor", w->deepColor);
     program_.Set("uWaterHeight", pos.y);
-    const int foam = std::min(static_cast<int>(w->foamBoxes.size()), WaterSurface::kMaxFoamBoxes);
+    // Only boxes that meet the surface now (or lie just under it) foam: the shader's loop is
+    // paid by every pixel of water.
+    std::vector<glm::vec3> lo, hi;
+    for (const WaterSurface::FoamBox& box : w->foamBoxes) {
+      if (static_cast<int>(lo.size()) >= WaterSurface::kMaxFoamBoxes) break;
+      if (pos.y < box.min.y || pos.y > box.max.y + 0.4f) continue;
+      lo.push_back(box.min);
+      hi.push_back(box.max);
+    }
+    const int foam = static_cast<int>(lo.size());
     program_.Set("uFoamCount", foam);
     if (foam > 0) {
-      std::vector<glm::vec3> lo, hi;
-      for (int i = 0; i < foam; ++i) {
-        lo.push_back(w->foamBoxes[static_cast<size_t>(i)].min);
-        hi.push_back(w->foamBoxes[static_cast<size_t>(i)].max);
-      }
       glUniform3fv(program_.Location("uFoamMin"), foam, &lo[0].x);
       glUniform3fv(program_.Location("uFoamMax"), foam, &hi[0].x);
     }
