@@ -1,6 +1,7 @@
 #include "sound/MusicSystem.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/sdk/AdMediationSdk.h"
 #include "match/MatchComponents.h"
 #include "sound/SoundService.h"
 
@@ -12,6 +13,7 @@ MusicSystem::Mix MusicSystem::MixOf(Phase phase) {
     case Phase::Race: return {1.0f, 1.0f, 1.5f};
     case Phase::Decided: return {0.2f, 0.0f, 0.6f};
     case Phase::Results: return {0.8f, 0.0f, 2.5f};
+    case Phase::Ad: return {0.0f, 0.0f, 0.3f};
   }
   return {1.0f, 0.0f, 1.5f};
 }
@@ -31,6 +33,12 @@ void MusicSystem::Run() {
 }
 
 MusicSystem::Phase MusicSystem::CurrentPhase() {
+  const engine::AdMediationSdk& ads = engine::AdMediationSdk::Get();
+  if (ads.IsShowing() || ads.IsDebuggerShowing()) return Phase::Ad;
+  return GamePhase();
+}
+
+MusicSystem::Phase MusicSystem::GamePhase() {
   // The results screen is the level's last word: its music stays until the next level.
   if (!_results->Empty() || _phase == Phase::Results) return Phase::Results;
   for (const engine::ecs::Entity e : *_races) {

@@ -7,10 +7,11 @@ namespace Systems {
 
 // Mixes the music to the moment: the theme alone on the start screen and in the lobby, the
 // drive layer added while the race runs, both drawn back when the match is decided (the
-// sting plays over them) and the theme back under the results screen.
+// sting plays over them) and the theme back under the results screen. While an ad shows
+// the music is silent, as the game's clock stands still under it, and comes back after.
 class MusicSystem : public engine::ecs::System, public engine::ecs::IInitSystem, public engine::ecs::IRunSystem {
  public:
-  enum class Phase { Menu, Race, Decided, Results };
+  enum class Phase { Menu, Race, Decided, Results, Ad };
   struct Mix {
     float theme;
     float drive;
@@ -25,6 +26,7 @@ class MusicSystem : public engine::ecs::System, public engine::ecs::IInitSystem,
 
  private:
   Phase CurrentPhase();
+  Phase GamePhase();
   void Apply(Phase phase);
 
   SoundService* _sound = nullptr;
