@@ -17,7 +17,8 @@
 namespace Client {
 
 // The persisted root: all the player's state in one record, loaded once at boot, kept as a
-// service for the whole process and written back on every save request. A member is null
+// service for the whole process and written back whenever a stored value changed (and on
+// every save request). A member is null
 // only between reading a file and Load filling in the defaults.
 class GameSaves {
  public:

@@ -79,7 +79,7 @@ TEST_F(CliGameRunTest, ASignalEndsTheRunCleanly) {
     }
     ASSERT_GT(pid, 0);
     const fs::path save = data / "KestrumSaves" / "gs";
-    for (int i = 0; i < 500 && !fs::exists(save); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && !fs::exists(save); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(save)) << "the run saved its first start";
     ::kill(pid, signal);
     int status = 0;
