@@ -1,9 +1,12 @@
 #include "content/JsonReader.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
+
+#include <fmt/format.h>
 
 namespace Client {
 namespace {
@@ -25,6 +28,10 @@ std::pair<int, int> LineAndColumn(const std::string& text, size_t offset) {
 }
 
 bool IsFiniteNumber(const json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+// A number that a float holds without becoming infinite.
+bool IsFloatNumber(const json& j) {
+  return IsFiniteNumber(j) && std::fabs(j.get<double>()) <= std::numeric_limits<float>::max();
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -40,7 +47,7 @@ bool ReadVecValue(const json& j, const std::string& path, float* out, size_t n, 
     return false;
   }
   for (size_t i = 0; i < n; ++i) {
-    if (!IsFiniteNumber(j[i])) {
+    if (!IsFloatNumber(j[i])) {
       issues.push_back({path, want});
       return false;
     }
@@ -49,15 +56,127 @@ bool ReadVecValue(const json& j, const std::string& path, float* out, size_t n, 
   return true;
 }
 
+// Builds the document like the library's own parser and follows the JSON path of every
+// value on the way, so that a field named twice in one object (which the library would
+// silently settle as "last wins") and a number beyond the range of numbers can be reported
+// where they are.
+class PathTrackingSax {
+ public:
+  PathTrackingSax(json& out, const std::string& text, ContentIssues& issues)
+      : dom_(out, false), text_(&text), issues_(&issues) {}
+
+  bool null() {
+    Value();
+    return dom_.null();
+  }
+  bool boolean(bool v) {
+    Value();
+    return dom_.boolean(v);
+  }
+  bool number_integer(json::number_integer_t v) {
+    Value();
+    return dom_.number_integer(v);
+  }
+  bool number_unsigned(json::number_unsigned_t v) {
+    Value();
+    return dom_.number_unsigned(v);
+  }
+  bool number_float(json::number_float_t v, const std::string& s) {
+    Value();
+    return dom_.number_float(v, s);
+  }
+  bool string(std::string& v) {
+    Value();
+    return dom_.string(v);
+  }
+  bool binary(json::binary_t& v) {
+    Value();
+    return dom_.binary(v);
+  }
+  bool start_object(std::size_t n) {
+    frames_.push_back(Frame{Value(), true, {}, {}, 0});
+    return dom_.start_object(n);
+  }
+  bool end_object() {
+    frames_.pop_back();
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) {
+    frames_.push_back(Frame{Value(), false, {}, {}, 0});
+    return dom_.start_array(n);
+  }
+  bool end_array() {
+    frames_.pop_back();
+    return dom_.end_array();
+  }
+  bool key(std::string& k) {
+    Frame& f = frames_.back();
+    f.key = k;
+    if (!f.keys.insert(k).second) {
+      issues_->push_back({JsonPathField(f.path, k), "is given twice in the same object (only one may stand)"});
+      duplicates_ = true;
+    }
+    return dom_.key(k);
+  }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string&, const Exception& e) {
+    const auto [line, column] = LineAndColumn(*text_, position > 0 ? position - 1 : 0);
+    const std::string place = "(line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+    if (e.id == 406)  // a number too large for any number type
+      issues_->push_back({NextPath(), "is a number beyond the range numbers can hold " + place});
+    else
+      issues_->push_back({"$", "not valid JSON " + place});
+    failed_ = true;
+    return false;
+  }
+
+  bool ok() const { return !failed_ && !duplicates_; }
+
+ private:
+  struct Frame {
+    std::string path;
+    bool isObject = false;
+    std::set<std::string> keys;
+    std::string key;
+    size_t index = 0;
+  };
+
+  // The path of the value that comes next in the innermost object or array.
+  std::string NextPath() const {
+    if (frames_.empty()) return "$";
+    const Frame& f = frames_.back();
+    return f.isObject ? JsonPathField(f.path, f.key) : JsonPathIndex(f.path, f.index);
+  }
+  // The path of a value that has just begun; array elements count on.
+  std::string Value() {
+    std::string path = NextPath();
+    if (!frames_.empty() && !frames_.back().isObject) ++frames_.back().index;
+    return path;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
+  const std::string* text_;
+  ContentIssues* issues_;
+  std::vector<Frame> frames_;
+  bool duplicates_ = false;
+  bool failed_ = false;
+};
+
 }  // namespace
 
 bool ParseJsonText(const std::string& text, json& out, ContentIssues& issues) {
+  if (text.size() > kMaxContentFileBytes) {
+    issues.push_back({"$", "the file is larger than " + std::to_string(kMaxContentFileBytes / (1024 * 1024)) +
+                               " MB, more than any content file needs"});
+    return false;
+  }
   try {
-    out = json::parse(text);
+    json parsed;
+    PathTrackingSax sax(parsed, text, issues);
+    const bool parsedOk = json::sax_parse(text, &sax, json::input_format_t::json, true, false);
+    if (!parsedOk || !sax.ok()) return false;
+    out = std::move(parsed);
     return true;
-  } catch (const json::parse_error& e) {
-    const auto [line, column] = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
-    issues.push_back({"$", "not valid JSON (line " + std::to_string(line) + ", column " + std::to_string(column) + ")"});
   } catch (const std::exception&) {
     issues.push_back({"$", "not valid JSON"});
   }
@@ -68,6 +187,13 @@ bool ParseJsonFile(const std::string& path, json& out, ContentIssues& issues) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     issues.push_back({"$", "cannot read the file"});
+    return false;
+  }
+  std::error_code sizeError;
+  const auto size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > kMaxContentFileBytes) {
+    issues.push_back({"$", "the file is larger than " + std::to_string(kMaxContentFileBytes / (1024 * 1024)) +
+                               " MB, more than any content file needs"});
     return false;
   }
   std::ostringstream text;
@@ -101,7 +227,7 @@ std::string ListNames(const std::vector<std::string>& names) {
 }
 
 bool ReadFloatValue(const json& j, const std::string& path, float& out, ContentIssues& issues) {
-  if (!IsFiniteNumber(j) || std::fabs(j.get<double>()) > std::numeric_limits<float>::max()) {
+  if (!IsFloatNumber(j)) {
     issues.push_back({path, "must be a number"});
     return false;
   }
@@ -208,8 +334,9 @@ bool JsonObjectReader::Int(std::string_view key, int& out, int min, int max, Nee
   }
   const double v = j->get<double>();
   if (v < min || v > max) {
+    // Printed from the double: a value far beyond any integer type cannot be converted.
     Report(key, "must be between " + std::to_string(min) + " and " + std::to_string(max) + ", not " +
-                    std::to_string(static_cast<long long>(v)));
+                    fmt::format("{}", v));
     return false;
   }
   out = static_cast<int>(v);

@@ -16,7 +16,11 @@
 
 namespace Client {
 
-// Parses a whole content file. On a syntax error returns false and reports the line and
+// The largest content file read (the biggest shipped level is a few dozen kilobytes).
+inline constexpr size_t kMaxContentFileBytes = 8 * 1024 * 1024;
+
+// Parses a whole content file. A field given twice in one object and a number beyond the
+// range of numbers are reported with their JSON path, and the file is refused. On a syntax error returns false and reports the line and
 // column; the file's bytes are never echoed back (an asset may hold account keys).
 bool ParseJsonText(const std::string& text, nlohmann::json& out, ContentIssues& issues);
 // Reads and parses a file; a missing or unreadable file is an issue at "$".

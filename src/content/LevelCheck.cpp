@@ -1,13 +1,20 @@
 #include "content/LevelCheck.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <set>
+#include <unordered_map>
 
 #include <fmt/format.h>
+
+#include <glm/common.hpp>
 
 #include "content/HatLook.h"
 #include "content/JsonReader.h"
 #include "content/LevelGeometry.h"
+#include "content/LevelReach.h"
 #include "opponents/Enemy_AiBridge_System.h"
 
 namespace Client::LevelCheck {
@@ -17,6 +24,7 @@ using namespace LevelUnits;
 namespace Geo = LevelGeometry;
 
 constexpr float kEdgeTolerance = 0.05f;  // a stair's top may end on the next floor's edge
+constexpr float kWallOverlapShare = 0.25f;  // of the smaller wall's footprint: more is one wall in another
 
 std::string Num(float v) { return fmt::format("{}", std::round(v * 1000) / 1000); }
 std::string Point(const glm::vec2& p) { return fmt::format("({}, {})", Num(p.x), Num(p.y)); }
@@ -36,12 +44,17 @@ class LevelRules {
       Add("$.stages", "a level needs at least two stages, it has " + std::to_string(level_.stages.size()));
       if (level_.stages.empty()) return issues_;
     }
+    // Beyond the limits nothing else is worked out: the geometry itself would cost too much.
+    if (!CheckLimits()) return issues_;
     solids_ = Geo::Solids(level_);
+    if (!CheckExtent()) return issues_;
     for (size_t i = 0; i < level_.stages.size(); ++i) CheckStage(i);
     CheckCrown();
     CheckRunners();
     CheckWater();
     CheckPodium();
+    // Only a level whose parts are all in order is explored for a way to the crown.
+    if (issues_.empty()) CheckCrownReachable();
     return issues_;
   }
 
@@ -56,6 +69,95 @@ class LevelRules {
     for (const WorldBox& b : solids_)
       if (b.Contains(p, -radius)) return false;
     return true;
+  }
+
+  // Counts and sizes within what the builder, the physics and the navigation can hold.
+  bool CheckLimits() {
+    const size_t before = issues_.size();
+    const auto& stages = level_.stages;
+    if (stages.size() > Limits::kStages)
+      Add("$.stages", fmt::format("a level has at most {} stages, this one has {}", Limits::kStages, stages.size()));
+    size_t walls = 0;
+    int steps = 0;
+    long long blocks = 0;
+    float area = 0;
+    for (size_t i = 0; i < stages.size(); ++i) {
+      const StageData& stage = stages[i];
+      const std::string path = StagePath(i);
+      walls += stage.walls.size();
+      area += stage.size.x * stage.size.y;
+      if (stage.bridges.size() > Limits::kBridgesPerStage)
+        Add(path + ".bridges", fmt::format("a stage has at most {} bridges, this one has {}", Limits::kBridgesPerStage,
+                                           stage.bridges.size()));
+      for (const BridgeData& b : stage.bridges) steps += b.length;
+      if (stage.transitionPoints.size() > Limits::kClimbingPointsPerStage)
+        Add(path + ".transitionPoints", fmt::format("a stage has at most {} climbing points, this one has {}",
+                                                    Limits::kClimbingPointsPerStage, stage.transitionPoints.size()));
+      blocks += static_cast<long long>(stage.blocks.items.size());
+      for (const BlockGrid& g : stage.blocks.grids) blocks += static_cast<long long>(g.columns) * g.rows;
+      for (const BlockScatter& sc : stage.blocks.scatters) blocks += sc.count;
+    }
+    if (walls > Limits::kWalls)
+      Add("$.stages", fmt::format("a level has at most {} walls, this one has {}", Limits::kWalls, walls));
+    if (steps > Limits::kSteps)
+      Add("$.stages", fmt::format("a level has at most {} stair steps, this one has {}", Limits::kSteps, steps));
+    if (blocks > Limits::kBlocks)
+      Add("$.stages", fmt::format("a level has at most {} free blocks, this one has {}", Limits::kBlocks, blocks));
+    if (area > Limits::kFloorArea)
+      Add("$.stages", fmt::format("the floors cover {} square units together; at most {} fit", Num(area),
+                                  Limits::kFloorArea));
+    if (level_.opponents.size() > Limits::kOpponents)
+      Add("$.opponents", fmt::format("a level has at most {} opponents, this one has {}", Limits::kOpponents,
+                                     level_.opponents.size()));
+    if (level_.podium.points.size() > Limits::kPodiumPoints)
+      Add("$.podium.points", fmt::format("the podium has at most {} places, this one has {}", Limits::kPodiumPoints,
+                                         level_.podium.points.size()));
+    if (level_.water.schedule.size() > Limits::kWaterKeys)
+      Add("$.water.schedule", fmt::format("the schedule has at most {} entries, this one has {}", Limits::kWaterKeys,
+                                          level_.water.schedule.size()));
+    return issues_.size() == before;
+  }
+
+  // The whole tower fits the navigation's grid and the physics world's sensible range.
+  bool CheckExtent() {
+    glm::vec2 lo{std::numeric_limits<float>::max()}, hi{std::numeric_limits<float>::lowest()};
+    float top = std::numeric_limits<float>::lowest();
+    for (const WorldBox& b : solids_) {
+      const float r = 0.5f * std::sqrt(b.size.x * b.size.x + b.size.z * b.size.z);
+      const bool turned = std::fmod(std::abs(b.yaw), 180.0f) != 0;
+      const glm::vec2 half = turned ? glm::vec2(r) : glm::vec2(b.size.x, b.size.z) * 0.5f;
+      lo = glm::min(lo, glm::vec2(b.center.x, b.center.z) - half);
+      hi = glm::max(hi, glm::vec2(b.center.x, b.center.z) + half);
+      top = std::max(top, b.Top());
+    }
+    const glm::vec2 span = hi - lo;
+    bool ok = true;
+    if (span.x > Limits::kSpan || span.y > Limits::kSpan) {
+      Add("$.stages", fmt::format("the level's floors, walls and stairs spread over {} x {} units; at most {} x {} fit "
+                                  "the opponents' navigation",
+                                  Num(span.x), Num(span.y), Limits::kSpan, Limits::kSpan));
+      ok = false;
+    }
+    const float foot = Geo::TowerFoot(level_);
+    if (top - foot > Limits::kTowerHeight) {
+      const bool water = level_.water.height < Height(0);
+      Add(water ? "$.water.height" : "$.stages",
+          fmt::format("the tower reaches from its foot at {} ({} below the lowest floor or the water's start) up to {}, "
+                      "more than {} units",
+                      Num(foot), Num(Geo::kFootBelowLowestFloor), Num(top), Limits::kTowerHeight));
+      ok = false;
+    }
+    return ok;
+  }
+
+  void CheckCrownReachable() {
+    const LevelReach::Result reach = LevelReach::Explore(level_);
+    if (reach.crownReached) return;
+    Add("$.crown.position",
+        fmt::format("the crown at {} cannot be reached from the player's start: the way ends on {} (holding at most {} "
+                    "blocks there); walls shut it in, or the ledges and stairs on from there need more blocks than "
+                    "a runner can collect",
+                    Point(level_.crown), StagePath(static_cast<size_t>(reach.highestStage)), reach.blocksThere));
   }
 
   void CheckStage(size_t i) {
@@ -79,6 +181,7 @@ class LevelRules {
       if (!Geo::OnFloor(stage, stage.walls[w].position))
         Add(JsonPathIndex(path + ".walls", w) + ".position",
             "the wall at " + Point(stage.walls[w].position) + " does not stand on the stage");
+    CheckWallOverlaps(i);
     if (stage.directionFx && !Geo::OnFloor(stage, *stage.directionFx))
       Add(path + ".directionFx", "the hint at " + Point(*stage.directionFx) + " is not on the stage");
   }
@@ -161,16 +264,10 @@ class LevelRules {
       return;
     }
     const float halfBlock = std::max(kBlockWidth, kBlockDepth) * 0.5f;
+    CheckScattersPlaced(i, blocks);
     for (const auto& b : blocks) {
-      std::string where;
-      switch (b.source) {
-        case Geo::ExpandedBlock::Source::Item: where = JsonPathIndex(path + ".items", b.sourceIndex); break;
-        case Geo::ExpandedBlock::Source::Grid: where = JsonPathIndex(path + ".grids", b.sourceIndex); break;
-        case Geo::ExpandedBlock::Source::Scatter: where = JsonPathIndex(path + ".scatters", b.sourceIndex); break;
-      }
-      const std::string which = b.source == Geo::ExpandedBlock::Source::Item
-                                    ? "the block at " + Point(b.place.position)
-                                    : "block " + std::to_string(b.indexInSource) + " at " + Point(b.place.position);
+      const std::string where = SourcePath(path, b);
+      const std::string which = BlockName(b);
       if (!Geo::OnFloor(stage, b.place.position, halfBlock * 0.5f)) {
         Add(where, which + " does not lie on its stage's floor");
         if (b.source != Geo::ExpandedBlock::Source::Item) return;  // one message per layout is enough
@@ -179,6 +276,83 @@ class LevelRules {
         if (b.source != Geo::ExpandedBlock::Source::Item) return;
       }
     }
+    CheckBlockOverlaps(path, blocks);
+  }
+
+  static std::string SourcePath(const std::string& blocksPath, const Geo::ExpandedBlock& b) {
+    switch (b.source) {
+      case Geo::ExpandedBlock::Source::Item: return JsonPathIndex(blocksPath + ".items", static_cast<size_t>(b.sourceIndex));
+      case Geo::ExpandedBlock::Source::Grid: return JsonPathIndex(blocksPath + ".grids", static_cast<size_t>(b.sourceIndex));
+      case Geo::ExpandedBlock::Source::Scatter: break;
+    }
+    return JsonPathIndex(blocksPath + ".scatters", static_cast<size_t>(b.sourceIndex));
+  }
+  static std::string BlockName(const Geo::ExpandedBlock& b) {
+    return b.source == Geo::ExpandedBlock::Source::Item
+               ? "the block at " + Point(b.place.position)
+               : "block " + std::to_string(b.indexInSource) + " at " + Point(b.place.position);
+  }
+
+  // A scatter must find a free place for each of its blocks.
+  void CheckScattersPlaced(size_t i, const std::vector<Geo::ExpandedBlock>& blocks) {
+    const StageData& stage = level_.stages[i];
+    const std::string path = StagePath(i) + ".blocks";
+    for (size_t s = 0; s < stage.blocks.scatters.size(); ++s) {
+      int placed = 0, first = -1;
+      for (const auto& b : blocks)
+        if (b.source == Geo::ExpandedBlock::Source::Scatter && b.sourceIndex == static_cast<int>(s)) {
+          if (b.placed) ++placed;
+          else if (first < 0) first = b.indexInSource;
+        }
+      if (first >= 0)
+        Add(JsonPathIndex(path + ".scatters", s) + ".count",
+            fmt::format("only {} of the {} blocks find a free place (block {} is the first that does not): the area "
+                        "is too crowded with blocks, walls and stairs; give fewer blocks or a larger area",
+                        placed, stage.blocks.scatters[s].count, first));
+    }
+  }
+
+  // No block may stand in another: runners pick up blocks one at a time, and blocks piled
+  // on one place cost the physics a contact for every pair.
+  void CheckBlockOverlaps(const std::string& path, const std::vector<Geo::ExpandedBlock>& blocks) {
+    std::unordered_map<long long, std::vector<size_t>> buckets;
+    auto key = [](long long x, long long z) { return x * 1000003LL + z; };
+    auto cell = [](float v) { return static_cast<long long>(std::floor(std::clamp(v, -1e6f, 1e6f))); };
+    std::set<std::string> reported;
+    for (size_t n = 0; n < blocks.size(); ++n) {
+      const glm::vec2 p = blocks[n].place.position;
+      const long long cx = cell(p.x), cz = cell(p.y);
+      for (long long dx = -1; dx <= 1; ++dx)
+        for (long long dz = -1; dz <= 1; ++dz) {
+          const auto it = buckets.find(key(cx + dx, cz + dz));
+          if (it == buckets.end()) continue;
+          for (size_t m : it->second) {
+            if (!Geo::BlocksOverlap(blocks[m].place, blocks[n].place)) continue;
+            const std::string where = SourcePath(path, blocks[n]);
+            if (!reported.insert(where).second) continue;  // one message per item, grid or scatter
+            Add(where, BlockName(blocks[n]) + " overlaps " + BlockName(blocks[m]) + " of " + SourcePath(path, blocks[m]));
+          }
+        }
+      buckets[key(cx, cz)].push_back(n);
+    }
+  }
+
+  // Walls may meet and cross, but one must not stand in another.
+  void CheckWallOverlaps(size_t i) {
+    const StageData& stage = level_.stages[i];
+    const std::string path = StagePath(i) + ".walls";
+    for (size_t a = 0; a < stage.walls.size(); ++a)
+      for (size_t b = 0; b < a; ++b) {
+        const WorldBox wa = Geo::Wall(stage, stage.walls[a]), wb = Geo::Wall(stage, stage.walls[b]);
+        const float shared = Geo::FootprintOverlap(wa, wb);
+        const float smaller = std::min(wa.size.x * wa.size.z, wb.size.x * wb.size.z);
+        if (shared > kWallOverlapShare * smaller) {
+          Add(JsonPathIndex(path, a) + ".position", "the wall at " + Point(stage.walls[a].position) +
+                                                        " stands inside the wall at " + Point(stage.walls[b].position) +
+                                                        " (" + JsonPathIndex(path, b) + ")");
+          break;
+        }
+      }
   }
 
   void CheckCrown() {

@@ -1,6 +1,7 @@
 #include "content/LevelFile.h"
 
 #include <filesystem>
+#include <type_traits>
 
 #include "content/JsonReader.h"
 
@@ -12,6 +13,25 @@ using Need = JsonObjectReader::Need;
 constexpr auto kRequired = Need::Required;
 
 constexpr float kMaxCoordinate = 10000;  // a level is never larger; keeps every sum finite
+constexpr float kMaxWallExtent = 500;    // a wall's width and depth (no floor is larger)
+constexpr float kMaxWallHeight = 100;
+constexpr float kMaxSpacing = 100;       // between the blocks of a grid
+
+bool FarOut(const glm::vec2& p) { return std::abs(p.x) > kMaxCoordinate || std::abs(p.y) > kMaxCoordinate; }
+bool FarOut(const glm::vec3& p) { return FarOut(glm::vec2(p.x, p.z)) || std::abs(p.y) > kMaxCoordinate; }
+
+// A point field that must lie within the coordinates a level can use.
+template <class V>
+bool ReadPoint(JsonObjectReader& r, std::string_view key, V& out, Need need = Need::Optional) {
+  bool ok = false;
+  if constexpr (std::is_same_v<V, glm::vec2>) ok = r.Vec2(key, out, need);
+  else ok = r.Vec3(key, out, need);
+  if (ok && FarOut(out)) {
+    r.Report(key, "lies too far out (more than 10000 units)");
+    return false;
+  }
+  return ok;
+}
 
 void ReadRunnerStart(JsonObjectReader& r, RunnerStart& out) {
   r.Vec2("position", out.position, kRequired);
@@ -20,9 +40,11 @@ void ReadRunnerStart(JsonObjectReader& r, RunnerStart& out) {
 }
 
 void ReadWall(JsonObjectReader& r, WallData& out) {
-  r.Vec2("position", out.position, kRequired);
+  ReadPoint(r, "position", out.position, kRequired);
   if (r.Vec3("size", out.size, kRequired) && (out.size.x <= 0 || out.size.y <= 0 || out.size.z <= 0))
     r.Report("size", "every size must be above 0");
+  else if (out.size.x > kMaxWallExtent || out.size.z > kMaxWallExtent || out.size.y > kMaxWallHeight)
+    r.Report("size", "a wall is at most 500 wide and deep and 100 high");
   r.FloatIn("heading", out.heading, -360, 360);
   float visible = 0;
   if (r.FloatIn("visibleHeight", visible, 0, 1000)) out.visibleHeight = visible;
@@ -52,7 +74,7 @@ void ReadBlocks(JsonObjectReader& r, StageBlocks& out, ContentIssues& issues) {
     JsonObjectReader g(node, path, issues);
     if (!g.valid()) continue;
     BlockGrid grid;
-    g.Vec2("center", grid.center, kRequired);
+    ReadPoint(g, "center", grid.center, kRequired);
     g.Int("columns", grid.columns, 1, 100, kRequired);
     g.Int("rows", grid.rows, 1, 100, kRequired);
     // One number spaces both ways; [x, z] spaces each axis on its own.
@@ -62,7 +84,8 @@ void ReadBlocks(JsonObjectReader& r, StageBlocks& out, ContentIssues& issues) {
     } else {
       g.Vec2("spacing", grid.spacing);
     }
-    if (grid.spacing.x <= 0 || grid.spacing.y <= 0) g.Report("spacing", "must be above 0");
+    if (grid.spacing.x <= 0 || grid.spacing.y <= 0 || grid.spacing.x > kMaxSpacing || grid.spacing.y > kMaxSpacing)
+      g.Report("spacing", "must be above 0 and at most 100");
     g.FloatIn("heading", grid.yaw, -360, 360);
     g.ReportUnknownKeys();
     out.grids.push_back(grid);
@@ -84,7 +107,9 @@ void ReadBlocks(JsonObjectReader& r, StageBlocks& out, ContentIssues& issues) {
         float v[4];
         bool ok = true;
         for (size_t i = 0; i < 4 && ok; ++i) ok = ReadFloatValue(a[i], JsonPathIndex(s.PathOf("area"), i), v[i], issues);
-        if (ok && (v[0] >= v[2] || v[1] >= v[3]))
+        if (ok && (FarOut(glm::vec2(v[0], v[1])) || FarOut(glm::vec2(v[2], v[3]))))
+          s.Report("area", "lies too far out (more than 10000 units)");
+        else if (ok && (v[0] >= v[2] || v[1] >= v[3]))
           s.Report("area", "min must be below max on both axes");
         else if (ok)
           scatter.area = glm::vec4(v[0], v[1], v[2], v[3]);
@@ -199,14 +224,14 @@ void ReadWater(JsonObjectReader& r, WaterData& out, ContentIssues& issues) {
 }
 
 void ReadPodium(JsonObjectReader& r, PodiumData& out, ContentIssues& issues) {
-  r.Vec3("position", out.position, kRequired);
+  ReadPoint(r, "position", out.position, kRequired);
   r.FloatIn("heading", out.heading, -360, 360);
   r.Bool("fx", out.fx);
   for (const auto& [node, path] : r.Array("points", kRequired)) {
     JsonObjectReader p(node, path, issues);
     if (!p.valid()) continue;
     PodiumPoint point;
-    p.Vec3("position", point.position, kRequired);
+    ReadPoint(p, "position", point.position, kRequired);
     p.FloatIn("heading", point.heading, -360, 360);
     p.ReportUnknownKeys();
     out.points.push_back(point);
@@ -215,9 +240,9 @@ void ReadPodium(JsonObjectReader& r, PodiumData& out, ContentIssues& issues) {
 }
 
 void ReadCameras(JsonObjectReader& r, CameraData& out) {
-  r.Vec3("followOffset", out.followOffset);
-  const bool pos = r.Vec3("podiumPosition", out.podiumPosition);
-  const bool look = r.Vec3("podiumLookAt", out.podiumLookAt);
+  ReadPoint(r, "followOffset", out.followOffset);
+  const bool pos = ReadPoint(r, "podiumPosition", out.podiumPosition);
+  const bool look = ReadPoint(r, "podiumLookAt", out.podiumLookAt);
   if (pos != look) r.Report(pos ? "podiumLookAt" : "podiumPosition", "is needed together with the other podium camera field");
   out.podiumGiven = pos && look;
   r.ReportUnknownKeys();
@@ -292,7 +317,7 @@ std::optional<LevelData> Read(const json& root, const std::string& name, Content
     JsonObjectReader a = r.Object("arrow");
     if (a.valid()) {
       ArrowData arrow;
-      a.Vec3("position", arrow.position, kRequired);
+      ReadPoint(a, "position", arrow.position, kRequired);
       a.FloatIn("heading", arrow.heading, -360, 360);
       a.ReportUnknownKeys();
       level.arrow = arrow;

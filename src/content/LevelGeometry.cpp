@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -37,6 +39,41 @@ class ScatterRandom {
 
 bool InsideAnySolid(const std::vector<WorldBox>& solids, const glm::vec3& p, float margin) {
   return std::any_of(solids.begin(), solids.end(), [&](const WorldBox& b) { return b.Contains(p, margin); });
+}
+
+// Block centres in square buckets of the spacing kept between scattered blocks, so that
+// "is any block this close" looks at nine buckets instead of every block.
+constexpr float kScatterSpacing = 0.9f;  // between block centres
+class BlockBuckets {
+ public:
+  void Add(const glm::vec2& p) { buckets_[KeyOf(Cell(p.x), Cell(p.y))].push_back(p); }
+  bool AnyWithin(const glm::vec2& p, float distance) const {
+    const long long cx = Cell(p.x), cz = Cell(p.y);
+    for (long long dx = -1; dx <= 1; ++dx)
+      for (long long dz = -1; dz <= 1; ++dz) {
+        const auto it = buckets_.find(KeyOf(cx + dx, cz + dz));
+        if (it == buckets_.end()) continue;
+        for (const glm::vec2& q : it->second)
+          if (glm::distance(q, p) < distance) return true;
+      }
+    return false;
+  }
+
+ private:
+  static long long Cell(float v) { return static_cast<long long>(std::floor(std::clamp(v, -1e6f, 1e6f) / kScatterSpacing)); }
+  static long long KeyOf(long long x, long long z) { return x * 1000003LL + z; }
+  std::unordered_map<long long, std::vector<glm::vec2>> buckets_;
+};
+
+// The solids whose footprint comes within `reach` of the area (minX, minZ, maxX, maxZ).
+std::vector<WorldBox> SolidsNear(const std::vector<WorldBox>& solids, const glm::vec4& area, float reach) {
+  std::vector<WorldBox> near;
+  for (const WorldBox& b : solids) {
+    const float r = 0.5f * std::sqrt(b.size.x * b.size.x + b.size.z * b.size.z) + reach;
+    if (b.center.x + r >= area.x && b.center.x - r <= area.z && b.center.z + r >= area.y && b.center.z - r <= area.w)
+      near.push_back(b);
+  }
+  return near;
 }
 
 }  // namespace
@@ -114,6 +151,79 @@ WorldBox Wall(const StageData& stage, const WallData& wall) {
   return {foot + glm::vec3(0, wall.size.y * 0.5f, 0), wall.size, wall.heading};
 }
 
+namespace {
+
+std::vector<glm::vec2> Corners(const WorldBox& box) {
+  const glm::vec2 c{box.center.x, box.center.z};
+  const glm::vec2 h{box.size.x * 0.5f, box.size.z * 0.5f};
+  return {c + Turn({-h.x, -h.y}, box.yaw), c + Turn({h.x, -h.y}, box.yaw), c + Turn({h.x, h.y}, box.yaw),
+          c + Turn({-h.x, h.y}, box.yaw)};
+}
+
+float Cross(const glm::vec2& a, const glm::vec2& b) { return a.x * b.y - a.y * b.x; }
+
+float PolygonArea(const std::vector<glm::vec2>& p) {
+  float sum = 0;
+  for (size_t i = 0; i < p.size(); ++i) sum += Cross(p[i], p[(i + 1) % p.size()]);
+  return std::abs(sum) * 0.5f;
+}
+
+// Clips a convex polygon by the convex polygon `clip` (both counter-clockwise or both
+// clockwise), Sutherland-Hodgman.
+std::vector<glm::vec2> Clip(std::vector<glm::vec2> poly, const std::vector<glm::vec2>& clip) {
+  const float orientation = Cross(clip[1] - clip[0], clip[2] - clip[1]) >= 0 ? 1.0f : -1.0f;
+  for (size_t e = 0; e < clip.size() && !poly.empty(); ++e) {
+    const glm::vec2 a = clip[e], b = clip[(e + 1) % clip.size()];
+    auto inside = [&](const glm::vec2& p) { return orientation * Cross(b - a, p - a) >= 0; };
+    std::vector<glm::vec2> out;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const glm::vec2 p = poly[i], q = poly[(i + 1) % poly.size()];
+      const bool pin = inside(p), qin = inside(q);
+      if (pin) out.push_back(p);
+      if (pin != qin) {
+        const float dp = Cross(b - a, p - a), dq = Cross(b - a, q - a);
+        out.push_back(p + (q - p) * (dp / (dp - dq)));
+      }
+    }
+    poly = std::move(out);
+  }
+  return poly;
+}
+
+// How deep two turned rectangles press into each other along the axis that separates them
+// best (0 or less: apart).
+float Penetration(const std::vector<glm::vec2>& a, const std::vector<glm::vec2>& b) {
+  float least = std::numeric_limits<float>::max();
+  for (const auto* shape : {&a, &b})
+    for (size_t e = 0; e < 2; ++e) {
+      const glm::vec2 edge = (*shape)[e + 1] - (*shape)[e];
+      const float len = glm::length(edge);
+      if (len <= 0) continue;
+      const glm::vec2 axis{-edge.y / len, edge.x / len};
+      float aMin = std::numeric_limits<float>::max(), aMax = std::numeric_limits<float>::lowest();
+      float bMin = aMin, bMax = aMax;
+      for (const glm::vec2& p : a) aMin = std::min(aMin, glm::dot(p, axis)), aMax = std::max(aMax, glm::dot(p, axis));
+      for (const glm::vec2& p : b) bMin = std::min(bMin, glm::dot(p, axis)), bMax = std::max(bMax, glm::dot(p, axis));
+      least = std::min(least, std::min(aMax, bMax) - std::max(aMin, bMin));
+    }
+  return least;
+}
+
+}  // namespace
+
+float FootprintOverlap(const WorldBox& a, const WorldBox& b) {
+  const std::vector<glm::vec2> shared = Clip(Corners(a), Corners(b));
+  return shared.size() < 3 ? 0 : PolygonArea(shared);
+}
+
+bool BlocksOverlap(const BlockPlace& a, const BlockPlace& b) {
+  constexpr float kTouch = 0.05f;  // deeper than this, one block stands in the other
+  const glm::vec3 size{kBlockWidth, kBlockHeight, kBlockDepth};
+  const WorldBox boxA{{a.position.x, 0, a.position.y}, size, a.yaw};
+  const WorldBox boxB{{b.position.x, 0, b.position.y}, size, b.yaw};
+  return Penetration(Corners(boxA), Corners(boxB)) > kTouch;
+}
+
 std::vector<WorldBox> Solids(const LevelData& level) {
   std::vector<WorldBox> solids;
   for (size_t i = 0; i < level.stages.size(); ++i) {
@@ -144,11 +254,12 @@ std::vector<ExpandedBlock> ExpandBlocks(const LevelData& level, int index) {
   if (stage.blocks.scatters.empty()) return out;
 
   // Scatters keep off the solids (bridges, walls, higher slabs) and off earlier blocks.
-  const std::vector<WorldBox> solids = Solids(level);
+  const std::vector<WorldBox> allSolids = Solids(level);
   const float height = StageHeight(stage);
   const float blockRadius = std::max(kBlockWidth, kBlockDepth) * 0.5f;
-  constexpr float kSpacing = 0.9f;  // between block centres
   constexpr int kTriesPerBlock = 30;
+  BlockBuckets taken;
+  for (const ExpandedBlock& b : out) taken.Add(b.place.position);
   for (size_t s = 0; s < stage.blocks.scatters.size(); ++s) {
     const BlockScatter& scatter = stage.blocks.scatters[s];
     ScatterRandom random(scatter.seed);
@@ -157,6 +268,8 @@ std::vector<ExpandedBlock> ExpandBlocks(const LevelData& level, int index) {
                                                      stage.position.x + stage.size.x * 0.5f,
                                                      stage.position.z + stage.size.y * 0.5f));
     area += glm::vec4(scatter.margin, scatter.margin, -scatter.margin, -scatter.margin);
+    // Only the solids near the area can hold a try (the same places come out, found faster).
+    const std::vector<WorldBox> solids = SolidsNear(allSolids, area, blockRadius);
     for (int n = 0; n < scatter.count; ++n) {
       glm::vec2 p{0};
       float yaw = 0;
@@ -165,13 +278,11 @@ std::vector<ExpandedBlock> ExpandBlocks(const LevelData& level, int index) {
         p = {area.x + (area.z - area.x) * random.Next(), area.y + (area.w - area.y) * random.Next()};
         yaw = std::floor(random.Next() * 8) * 45;
         const glm::vec3 rest{p.x, height + kBlockHeight * 0.5f, p.y};
-        placed = !InsideAnySolid(solids, rest, -blockRadius) &&
-                 std::none_of(out.begin(), out.end(), [&](const ExpandedBlock& b) {
-                   return glm::distance(b.place.position, p) < kSpacing;
-                 });
+        placed = !InsideAnySolid(solids, rest, -blockRadius) && !taken.AnyWithin(p, kScatterSpacing);
       }
-      // A crowded scatter keeps its last try; the checker then names the block that fails.
-      out.push_back({{p, yaw}, ExpandedBlock::Source::Scatter, static_cast<int>(s), n});
+      // A crowded scatter keeps its last try, marked; the checker names the block that fails.
+      out.push_back({{p, yaw}, ExpandedBlock::Source::Scatter, static_cast<int>(s), n, placed});
+      taken.Add(p);
     }
   }
   return out;

@@ -60,6 +60,12 @@ WorldBox BridgeVolume(const StageData& stage, const BridgeData& bridge);
 
 WorldBox Wall(const StageData& stage, const WallData& wall);
 
+// The area two boxes' footprints share (their turned rectangles on the floor plane).
+float FootprintOverlap(const WorldBox& a, const WorldBox& b);
+// True when two free blocks on one floor stand in each other by more than a hair (blocks
+// a scatter spaces apart may touch at their corners).
+bool BlocksOverlap(const BlockPlace& a, const BlockPlace& b);
+
 // Every solid box of the level: slabs, walls and bridge steps (back walls are markers).
 std::vector<WorldBox> Solids(const LevelData& level);
 
@@ -70,6 +76,9 @@ struct ExpandedBlock {
   enum class Source { Item, Grid, Scatter } source = Source::Item;
   int sourceIndex = 0;  // index of the item, grid or scatter
   int indexInSource = 0;
+  // False for a scatter block that found no free place (its last try is kept; the checker
+  // refuses such a level).
+  bool placed = true;
 };
 // The free blocks of stage `index` in a fixed order: the listed ones, then each grid row by
 // row, then each scatter. Scatters draw from their own seeded generator and keep clear of

@@ -121,6 +121,22 @@ std::string CheckSettings(const NavMeshSettings& s) {
   return {};
 }
 
+// The grid the bounds need, measured before any int holds it; empty when Recast can build it.
+std::string CheckGridSize(const rcConfig& cfg, const NavMeshSettings& s) {
+  for (int axis = 0; axis < 3; ++axis)
+    if (!std::isfinite(cfg.bmin[axis]) || !std::isfinite(cfg.bmax[axis])) return "the bounds are not finite";
+  const double width = (static_cast<double>(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs;
+  const double depth = (static_cast<double>(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs;
+  const double height = (static_cast<double>(cfg.bmax[1]) - cfg.bmin[1]) / cfg.ch;
+  if (width + 0.5 > s.maxGridCells || depth + 0.5 > s.maxGridCells)
+    return fmt::format("{:.0f} x {:.0f} cells is too large (at most {} per side); use a larger cell size", width, depth,
+                       s.maxGridCells);
+  if (height > RC_SPAN_MAX_HEIGHT)
+    return fmt::format("{:.0f} cells high is too tall (at most {}); use a larger cell height", height,
+                       RC_SPAN_MAX_HEIGHT);
+  return {};
+}
+
 bool Fail(std::string* error, std::string message) {
   if (error) *error = std::move(message);
   return false;
@@ -180,12 +196,13 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshSource& source, const NavMe
   }
   cfg.bmin[1] = (std::floor(cfg.bmin[1] / cfg.ch) - 1.5f) * cfg.ch;
   cfg.bmax[1] += cfg.ch;
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  if (cfg.width > s.maxGridCells || cfg.height > s.maxGridCells) {
-    Fail(error, fmt::format("navmesh geometry: {} x {} cells is too large (at most {} per side); use a larger cell size",
-                            cfg.width, cfg.height, s.maxGridCells));
+  // Sized in double before Recast turns it into ints: a huge box would overflow them and
+  // pass as a small (or negative) grid.
+  if (std::string problem = CheckGridSize(cfg, s); !problem.empty()) {
+    Fail(error, "navmesh geometry: " + problem);
     return nullptr;
   }
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
   rcContext ctx(false);
   RecastData rc;

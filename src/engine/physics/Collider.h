@@ -84,6 +84,7 @@ class Collider : public Component {
   glm::quat relRotation_{1, 0, 0, 0};
   std::vector<Ref<Transform>> chain_;          // parents up to the body (or root) when attached
   int appliedLayer_ = 0;
+  bool refused_ = false;  // left out of the world: its size or place is beyond what Bullet holds
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/Collider.h"
@@ -370,8 +371,39 @@ void PhysicsWorld::EnsureShape(Collider* c) {
   c->shape_->setUserPointer(c);
 }
 
+// The largest collider half size and the farthest place the world takes: beyond them Bullet's
+// broadphase and its float arithmetic stop working (a box of a billion units, a body at
+// infinity).
+constexpr float kMaxHalfExtent = 1e5f;
+constexpr float kMaxDistance = 1e6f;
+
+// Empty when Bullet can hold the collider as its shape and transform say; else why not.
+std::string PhysicsWorld::Unbuildable(const Collider* c) const {
+  btVector3 lo, hi;
+  c->shape_->getAabb(btTransform::getIdentity(), lo, hi);
+  for (int axis = 0; axis < 3; ++axis)
+    if (!std::isfinite(lo[axis]) || !std::isfinite(hi[axis]) || hi[axis] - lo[axis] > 2 * kMaxHalfExtent)
+      return "its size is not finite or larger than 100000";
+  const glm::vec3 at = c->WorldCenter();
+  if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) || glm::length(at) > kMaxDistance)
+    return "it lies at infinity or farther than 1000000 from the origin";
+  return {};
+}
+
 void PhysicsWorld::Attach(Collider* c) {
   EnsureShape(c);
+  if (const std::string problem = Unbuildable(c); !problem.empty()) {
+    // Refused, not added: the rest of the world goes on without it (said once per collider).
+    if (!c->refused_)
+      Log::Error("Physics| the collider of \"{}\" is left out of the world: {}", c->gameObject()->name, problem);
+    c->refused_ = true;
+    c->body_ = nullptr;
+    c->reportBody_ = nullptr;
+    c->appliedLayer_ = LayerOf(c);
+    c->chain_.clear();
+    return;
+  }
+  c->refused_ = false;
   Rigidbody* rb = FindBody(c);
   if (rb && !rb->body_) CreateBody(rb);
   c->body_ = rb;

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -97,6 +98,7 @@ class PhysicsWorld {
   void AdoptColliders(Rigidbody* rb);
   void QueueRebuild(Rigidbody* rb);
   void Attach(Collider* c);
+  std::string Unbuildable(const Collider* c) const;
   void Detach(Collider* c);
   void RebuildBody(Rigidbody* rb);
   void ApplyMotionParameters(Rigidbody* rb);

@@ -102,6 +102,14 @@ TEST(NavMeshBuildTest, UnusableGeometryIsRefusedWithAReason) {
       {{{}, {{glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(1, 0, 0), NavArea::Walkable}}}, "nothing is walkable"},
       {{{{glm::vec3(0), glm::vec3(5, 1, 5), 0, NavArea::NotWalkable}}, {}}, "nothing is walkable"},
       {{{{glm::vec3(0), glm::vec3(5000, 1, 5), 0, NavArea::Walkable}}, {}}, "too large"},
+      // Sizes whose cell count overflows an int: once they passed as a small grid.
+      {{{{glm::vec3(0), glm::vec3(1e9f, 1, 0.3f), 45, NavArea::NotWalkable},
+         {glm::vec3(0), glm::vec3(10, 1, 10), 0, NavArea::Walkable}},
+        {}},
+       "too large"},
+      {{{{glm::vec3(0), glm::vec3(9e18f, 1, 9e18f), 0, NavArea::Walkable}}, {}}, "too large"},
+      {{{{glm::vec3(0), glm::vec3(10, 3e38f, 10), 0, NavArea::Walkable}}, {}}, "not finite"},
+      {{{{glm::vec3(0), glm::vec3(10, 2000, 10), 0, NavArea::Walkable}}, {}}, "too tall"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/physics/PhysicsTestSupport.h"
 
 using engine::GameObject;
@@ -137,6 +139,40 @@ TEST_F(PhysicsSyncTest, UnloadingALargeSceneEmptiesTheWorld) {
   EXPECT_EQ(emptied.kinematicBodies + emptied.dynamicBodies + emptied.staticColliders, 0)
       << "the next scene starts with an empty world";
   EXPECT_FALSE(Physics::Raycast({1, 5, 1}, {0, -1, 0})) << "and nothing of the old scene is hit";
+}
+
+}  // namespace
+
+namespace {
+
+class PhysicsGuardTest : public ::testing::Test, public enginetest::PhysicsFixture {};
+
+TEST_F(PhysicsGuardTest, CollidersBulletCannotHoldAreLeftOutAndTheWorldGoesOn) {
+  Floor();
+  Steps(1);
+  const int before = PhysicsWorld::Get().stats().staticColliders;
+  struct Case {
+    glm::vec3 size;
+    glm::vec3 position;
+    const char* what;
+  } cases[] = {
+      {{1e9f, 2, 0.3f}, {0, 1, 0}, "a wall a billion units long"},
+      {{9e18f, 9e18f, 9e18f}, {0, 1, 0}, "a box of 9e18"},
+      {{1, 1, 1}, {std::numeric_limits<float>::infinity(), 1, 0}, "a box at infinity"},
+      {{1, 1, 1}, {0, 5e6f, 0}, "a box five million units away"},
+  };
+  for (const Case& c : cases) {
+    GameObject* o = GameObject::Create("huge");
+    o->transform()->SetPosition(c.position);
+    o->AddComponent<engine::BoxCollider>()->SetSize(c.size);
+  }
+  GameObject* ball = GameObject::Create("ball");
+  ball->transform()->SetPosition({0, 3, 0});
+  ball->AddComponent<engine::SphereCollider>()->SetRadius(0.5f);
+  ball->AddComponent<Rigidbody>();
+  Steps(100);
+  EXPECT_EQ(PhysicsWorld::Get().stats().staticColliders, before) << "none of the oversized colliders joined the world";
+  EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.05f) << "a ball still falls onto the floor and rests on it";
 }
 
 }  // namespace
