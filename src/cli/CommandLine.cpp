@@ -38,6 +38,9 @@ const char* UsageText() {
          "  floodtower --headless [--max-seconds T]\n"
          "  floodtower --headless --autoplay [--level N] [--matches K] [--seed S] [--max-seconds T]\n"
          "             [--bot expert|casual|idle] [--report FILE] [--no-water]\n"
+         "             [--match-seconds T]      a match ends as a loss after T s (default 300)\n"
+         "  floodtower --levels DIR ...         levels and LevelGroupConfig.json from DIR\n"
+         "  floodtower play FILE.json [--headless --autoplay ...]  play that level file (checked first)\n"
          "  floodtower --data-dir DIR            use DIR for the save file and logs\n"
          "  floodtower --screenshot F.png [--frames N] [--autoplay] [--seed S]\n"
          "  floodtower --screenshot F.png --screen NAME   a picture of one screen: start, hats,\n"
@@ -86,6 +89,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     cl.rest.assign(args.begin() + static_cast<long>(first) + 1, args.end());
     return cl;
   }
+  if (args.size() > first && args[first] == "play") {
+    if (args.size() < first + 2 || args[first + 1].empty() || args[first + 1][0] == '-') {
+      error = "play needs a level file: floodtower play FILE.json";
+      return std::nullopt;
+    }
+    cl.playFile = args[first + 1];
+    first += 2;
+  }
   bool headless = false;
   for (size_t i = first; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -116,6 +127,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.level = n;
+    } else if (a == "--levels") {
+      if (!value(cl.levelsDir)) return std::nullopt;
+    } else if (a == "--match-seconds") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseFloat(v, cl.matchSeconds) || !(cl.matchSeconds > 0)) {
+        error = "--match-seconds needs a number of seconds above 0, got \"" + v + "\"";
+        return std::nullopt;
+      }
     } else if (a == "--matches") {
       if (!value(v)) return std::nullopt;
       if (!ParseNumber(v, cl.matches) || cl.matches < 1) {

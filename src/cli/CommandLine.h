@@ -26,6 +26,9 @@ struct CommandLine {
   bool noWater = false;            // --no-water: the water stays at its start height
   std::string bot = "expert";      // --bot NAME: the autoplay bot (see AutoplayBot::kBotNames)
   std::string screen;              // --screen NAME: a screenshot of that screen (ScreenDriver)
+  std::string levelsDir;           // --levels DIR: levels and their LevelGroupConfig.json from DIR
+  std::string playFile;            // play FILE.json: that level alone, checked first
+  float matchSeconds = 300;        // --match-seconds T: a headless match ends as a loss after T
   std::vector<std::string> rest;   // arguments of "save show" / "levels check" / "balance" / "stats"
 };
 

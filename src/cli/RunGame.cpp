@@ -26,6 +26,8 @@
 #include "engine/sdk/AnalyticsSdk.h"
 #include "cli/ScreenDriver.h"
 #include "content/GameAssets.h"
+#include "content/ContentCatalog.h"
+#include "content/ContentCheck.h"
 #include "content/GameScenes.h"
 #include "frame/DevShortcuts.h"
 #include "frame/GameSaves.h"
@@ -108,7 +110,33 @@ void SaveAtExit() {
 
 }  // namespace
 
+// A level file to play is checked before anything starts: 2 (with the checker's messages)
+// when it cannot be played.
+int CheckPlayFile(const std::string& file) {
+  bool broken = false;
+  for (const FileIssues& result : CheckContentFiles({file}))
+    for (const ContentIssue& issue : result.issues) {
+      std::fprintf(stderr, "%s\n", FormatContentIssue(result.file, issue).c_str());
+      broken = true;
+    }
+  if (!broken) return 0;
+  std::fprintf(stderr, "floodtower: %s cannot be played: fix the problems above\n", file.c_str());
+  return 2;
+}
+
 int RunGame(const CommandLine& cl) {
+  if (!cl.levelsDir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(cl.levelsDir, ec)) {
+      std::fprintf(stderr, "floodtower: --levels %s: no such folder\n", cl.levelsDir.c_str());
+      return 2;
+    }
+    ContentCatalog::SetLevelsDir(cl.levelsDir);
+  }
+  if (!cl.playFile.empty()) {
+    if (const int code = CheckPlayFile(cl.playFile); code != 0) return code;
+    PlayLevelFile(cl.playFile);
+  }
   const bool wantsWindow = cl.mode == CommandLine::Mode::Play || cl.mode == CommandLine::Mode::Screenshot;
   std::string reason;
   const bool hasDisplay = wantsWindow && engine::WindowBackend::CheckDisplay(reason);
@@ -116,7 +144,8 @@ int RunGame(const CommandLine& cl) {
   // autoplay, screenshots, which should not depend on how far the player got, and the demo
   // that stands in for a window) keeps its progress in a folder of its own unless
   // --data-dir says where, so the player's save is left alone.
-  const bool playersRun = cl.mode == CommandLine::Mode::Play && hasDisplay;
+  // A level file under test is played on a save of its own too.
+  const bool playersRun = cl.mode == CommandLine::Mode::Play && hasDisplay && cl.playFile.empty();
   PrivateDataDir privateDir;
   if (!cl.dataDir.empty()) {
     engine::DataDirectory::SetOverride(cl.dataDir);
@@ -225,6 +254,7 @@ int RunGame(const CommandLine& cl) {
             std::fprintf(stderr, "floodtower: %s\n", error.c_str());
         },
         seed, AutoplayBot::KindOf(driver && driver->WantsIdleRunner() ? "idle" : cl.bot));
+    bot->SetMatchSeconds(cl.matchSeconds);
   }
   app.afterFrame = [&bot, &driver] {
     if (bot) bot->AfterFrame();
@@ -238,6 +268,11 @@ int RunGame(const CommandLine& cl) {
                     engine::SceneManager::Get().ActiveScene()->name());
   engine::SceneManager::Get().Reset();
   engine::Audio::Close();
+  if (bot && !bot->refusedLevel().empty()) {
+    for (const std::string& message : bot->refusedMessages()) std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "floodtower: %s is refused: the run cannot play it\n", bot->refusedLevel().c_str());
+    return 2;
+  }
   return code;
 }
 

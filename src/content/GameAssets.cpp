@@ -9,8 +9,8 @@ namespace Client {
 namespace {
 
 template <class T, class Load, class Check>
-void LoadOne(const char* name, T& out, Load load, Check check, std::vector<FileIssues>& problems) {
-  FileIssues result{ContentCatalog::ConfigFile(name), {}};
+void LoadOne(const std::string& file, T& out, Load load, Check check, std::vector<FileIssues>& problems) {
+  FileIssues result{file, {}};
   if (auto value = load(result.file, result.issues); value && result.issues.empty()) {
     result.issues = check(*value);
     out = std::move(*value);
@@ -24,11 +24,11 @@ void LoadOne(const char* name, T& out, Load load, Check check, std::vector<FileI
 GameAssets GameAssets::LoadShipped(std::vector<FileIssues>* problems) {
   std::vector<FileIssues> found;
   GameAssets assets;
-  LoadOne(AssetFiles::kConfigFile, assets.config, AssetFiles::LoadConfig, LevelCheck::CheckConfig, found);
-  LoadOne(AssetFiles::kHatConfigFile, assets.hats, AssetFiles::LoadHatConfig, LevelCheck::CheckHats, found);
-  LoadOne(AssetFiles::kAdConfigFile, assets.ads, AssetFiles::LoadAdConfig, LevelCheck::CheckAds, found);
+  LoadOne(ContentCatalog::ConfigFile(AssetFiles::kConfigFile), assets.config, AssetFiles::LoadConfig, LevelCheck::CheckConfig, found);
+  LoadOne(ContentCatalog::ConfigFile(AssetFiles::kHatConfigFile), assets.hats, AssetFiles::LoadHatConfig, LevelCheck::CheckHats, found);
+  LoadOne(ContentCatalog::ConfigFile(AssetFiles::kAdConfigFile), assets.ads, AssetFiles::LoadAdConfig, LevelCheck::CheckAds, found);
   const auto levelNames = ContentCatalog::ShippedLevelNames();
-  LoadOne(AssetFiles::kLevelGroupConfigFile, assets.levelGroups, AssetFiles::LoadLevelGroupConfig,
+  LoadOne(ContentCatalog::LevelGroupConfigFile(), assets.levelGroups, AssetFiles::LoadLevelGroupConfig,
           [&](const LevelGroupConfig& g) { return LevelCheck::CheckLevelGroups(g, levelNames); }, found);
   if (problems) *problems = std::move(found);
   return assets;

@@ -1,5 +1,6 @@
 #include "content/GameScenes.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -7,11 +8,15 @@
 #include "content/GameAssets.h"
 #include "content/LevelCheck.h"
 #include "content/LevelFile.h"
+#include "content/LevelProblemScreens.h"
 #include "content/LevelSceneBuilder.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "frame/BootBehaviours.h"
+#include "frame/GameSaves.h"
+#include "kestrum/Service.h"
+#include "levels/LevelState.h"
 
 namespace Client {
 namespace {
@@ -30,8 +35,26 @@ const Config* ConfigFor(const LevelData& level, const GameAssets& assets) {
 
 }  // namespace
 
+std::string& PlayFile() {
+  static std::string file;
+  return file;
+}
+
+void PlayLevelFile(const std::string& path) { PlayFile() = path; }
+
 const GameAssets& ShippedGameAssets() {
-  static const GameAssets assets = GameAssets::LoadShipped();
+  static const GameAssets assets = [] {
+    GameAssets loaded = GameAssets::LoadShipped();
+    if (!PlayFile().empty()) {
+      // The one level of the file is the whole sequence.
+      LevelGroupConfig::Group group;
+      group.name = "Play";
+      group.sprite = loaded.levelGroups.groups.empty() ? "group" : loaded.levelGroups.groups[0].sprite;
+      group.levels = {LevelFile::LevelNameOf(PlayFile())};
+      loaded.levelGroups.groups = {group};
+    }
+    return loaded;
+  }();
   return assets;
 }
 
@@ -40,7 +63,7 @@ void BuildBootScene(engine::Scene&, const GameAssets& assets) {
   AddBootBehaviours(boot, BootAssets{&assets.config, &assets.levelGroups, &assets.hats, &assets.ads});
 }
 
-bool BuildLevelFromFile(const std::string& path, const GameAssets& assets) {
+bool BuildLevelFromFile(const std::string& path, const GameAssets& assets, ContentIssues* refused) {
   ContentIssues issues;
   const auto level = LevelFile::Load(path, issues);
   if (level && issues.empty()) issues = LevelCheck::CheckLevel(*level, &assets.config);
@@ -48,6 +71,7 @@ bool BuildLevelFromFile(const std::string& path, const GameAssets& assets) {
     for (const ContentIssue& issue : issues) engine::Log::Error("Level| {}", FormatContentIssue(path, issue));
     engine::Log::Error("Level| {} is refused: fix the problems above (floodtower levels check {})",
                        LevelFile::LevelNameOf(path), path);
+    if (refused) *refused = std::move(issues);
     return false;
   }
   const LevelAssets levelAssets{ConfigFor(*level, assets), &assets.hats, &assets.levelGroups};
@@ -55,12 +79,80 @@ bool BuildLevelFromFile(const std::string& path, const GameAssets& assets) {
   return true;
 }
 
+namespace {
+
+// The level last built, with its position in the level sequence: where a refused level
+// sends the player back to.
+struct PlayedLevel {
+  std::string name;
+  int position = -1;
+};
+PlayedLevel& LastBuilt() {
+  static PlayedLevel level;
+  return level;
+}
+std::map<std::string, std::string>& LevelFiles() {
+  static std::map<std::string, std::string> files;  // scene name -> file
+  return files;
+}
+
+int CurrentPosition() {
+  const GameSaves* saves = Kestrum::Service<GameSaves>::Get(false);
+  return saves && saves->levelState ? saves->levelState->currentLevel : -1;
+}
+
+bool Plays(const std::string& file, const GameAssets& assets) {
+  ContentIssues issues;
+  const auto level = LevelFile::Load(file, issues);
+  if (level && issues.empty()) issues = LevelCheck::CheckLevel(*level, &assets.config);
+  return level && issues.empty();
+}
+
+// The level to go back to from a refused one: the last one built, else the nearest
+// position of the sequence before it (then after it) whose file plays.
+PlayedLevel BackLevel(const std::string& refused, const GameAssets& assets) {
+  if (!LastBuilt().name.empty() && LastBuilt().name != refused) return LastBuilt();
+  const int total = assets.levelGroups.TotalLevels();
+  const int from = std::max(CurrentPosition(), 0);
+  for (const int step : {-1, 1})
+    for (int k = 1; k < total; ++k) {
+      const int position = from + step * k;
+      if (position < 0) break;
+      int index = 0;
+      const auto& group = assets.levelGroups.GetGroupWithLevel(position, index);
+      const std::string& name = group.levels[static_cast<size_t>(index)];
+      const auto file = LevelFiles().find(name);
+      if (name != refused && file != LevelFiles().end() && Plays(file->second, assets)) return {name, position};
+    }
+  return {};
+}
+
+// The level's scene, or for a refused file the scene that says why and leads back.
+void BuildLevelOrStandIn(const std::string& file, const std::string& name, const GameAssets& assets) {
+  ContentIssues issues;
+  if (BuildLevelFromFile(file, assets, &issues)) {
+    LastBuilt() = {name, CurrentPosition()};
+    return;
+  }
+  std::vector<std::string> messages;
+  for (const ContentIssue& issue : issues) messages.push_back(FormatContentIssue(file, issue));
+  const PlayedLevel back = BackLevel(name, assets);
+  BuildRefusedLevelScene(name, messages, back.name, back.position);
+}
+
+}  // namespace
+
 void RegisterGameScenes() {
   const GameAssets& assets = ShippedGameAssets();
   engine::SceneManager& scenes = engine::SceneManager::Get();
   scenes.Register(kBootSceneName, [&assets](engine::Scene& scene) { BuildBootScene(scene, assets); });
-  for (const std::string& file : ContentCatalog::ShippedLevelFiles())
-    scenes.Register(LevelFile::LevelNameOf(file), [file, &assets](engine::Scene&) { BuildLevelFromFile(file, assets); });
+  std::vector<std::string> files = ContentCatalog::ShippedLevelFiles();
+  if (!PlayFile().empty()) files.push_back(PlayFile());  // it stands in for a level of its name
+  for (const std::string& file : files) {
+    const std::string name = LevelFile::LevelNameOf(file);
+    LevelFiles()[name] = file;
+    scenes.Register(name, [file, name, &assets](engine::Scene&) { BuildLevelOrStandIn(file, name, assets); });
+  }
 }
 
 }  // namespace Client

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "content/ContentIssue.h"
+
 namespace engine {
 class Scene;
 }
@@ -24,6 +26,11 @@ const GameAssets& ShippedGameAssets();
 void BuildBootScene(engine::Scene& scene, const GameAssets& assets);
 // Builds the scene of the level file `path` against `assets`; false (with the messages
 // logged) when the level is broken and nothing was built.
-bool BuildLevelFromFile(const std::string& path, const GameAssets& assets);
+// `refused` (when given) receives the checker's messages of a refused level.
+bool BuildLevelFromFile(const std::string& path, const GameAssets& assets, ContentIssues* refused = nullptr);
+// Plays the level file `path` as the whole level sequence (floodtower play FILE.json); call
+// before RegisterGameScenes. Its scene is named after the file and replaces a level of that name.
+void PlayLevelFile(const std::string& path);
+std::string& PlayFile();
 
 }  // namespace Client

@@ -24,6 +24,7 @@
 #include "frame/EcsStartup.h"
 #include "frame/GameSaves.h"
 #include "frame/SceneData.h"
+#include "levels/RefusedLevelView.h"
 #include "kestrum/Service.h"
 #include "match/GameSession.h"
 #include "match/LeaderboardService.h"
@@ -116,6 +117,7 @@ const char* AutoplayBot::NameOf(Kind kind) {
 AutoplayBot::~AutoplayBot() { engine::Joystick::Main().SetScriptedDirection(std::nullopt); }
 
 std::string AutoplayBot::Describe(const AutoplayMatch& m) {
+  if (m.timedOut) return fmt::format("{} lose: the match time limit of {:.0f} s ran out", m.level, m.seconds);
   if (!m.finished && !m.decided) return fmt::format("{} unfinished after {:.1f} s", m.level, m.seconds);
   if (!m.finished) return fmt::format("{} {}, unfinished after {:.1f} s", m.level, m.isWin ? "win" : "lose", m.seconds);
   return fmt::format("{} {} place {} in {:.1f} s, coins +{} (balance {})", m.level, m.isWin ? "win" : "lose", m.place,
@@ -126,7 +128,13 @@ void AutoplayBot::AfterFrame() {
   if (done()) return;
   if (WatchAd()) return;
   _tapCooldown = std::max(0.0f, _tapCooldown - engine::Time::deltaTime);
+  if (FindRefusedLevel()) return;
+  if (!engine::SceneManager::Get().PendingLoad().empty()) return;  // the scene goes at the end of this frame
   if (!FindLevel()) return;
+  if (_matchSeconds > 0 && !_outcomeSeen && engine::Time::time - _levelStart > _matchSeconds) {
+    TimeOut();
+    return;
+  }
   PlayStartScreen();
   PlayRace();
   PlayResults();
@@ -155,6 +163,32 @@ void AutoplayBot::Finish() {
 
 // ---- following the level ---------------------------------------------------------------
 
+bool AutoplayBot::FindRefusedLevel() {
+  engine::Scene* scene = engine::SceneManager::Get().ActiveScene();
+  engine::GameObject* root = scene ? scene->FindRoot("RefusedLevel") : nullptr;
+  const RefusedLevelView* view = root ? root->GetComponent<RefusedLevelView>() : nullptr;
+  if (!view) return false;
+  if (_refusedLevel.empty()) {
+    _refusedLevel = view->level;
+    _refusedMessages = view->messages;
+    engine::Application::Quit();  // a run that cannot play its level stops and says so
+  }
+  return true;
+}
+
+// The match ran out of time: a loss; the level is played again, as after any loss.
+void AutoplayBot::TimeOut() {
+  _current.timedOut = true;
+  _current.decided = false;
+  _current.seconds = _matchSeconds;
+  if (_raceStart >= 0) _raceSeconds = engine::Time::time - _raceStart;
+  _matchStarted = true;  // reported even when the race never began
+  Report(false);
+  SetDirection(glm::vec2(0));
+  if (!done()) engine::SceneManager::Get().LoadScene(_level.name);
+  _level = Level{};
+}
+
 bool AutoplayBot::FindLevel() {
   engine::Scene* scene = engine::SceneManager::Get().ActiveScene();
   engine::GameObject* holder = scene ? scene->FindRoot("SceneData") : nullptr;
@@ -182,6 +216,7 @@ bool AutoplayBot::FindLevel() {
 
 void AutoplayBot::OnNewLevel() {
   _current = AutoplayMatch{};
+  _levelStart = engine::Time::time;
   _current.level = _level.name;
   _matchStarted = _outcomeSeen = _resultsSeen = false;
   _recorder.Reset();
@@ -214,6 +249,10 @@ void AutoplayBot::Report(bool finished) {
   report.place = _current.place;
   report.coins = _current.coins;
   _recorder.Finish(report, _current.decided, _current.isWin, _crownTaken, _raceSeconds);
+  if (_current.timedOut) {
+    report.result = "lose";
+    report.end = "time";
+  }
   _played.push_back(_current);
   if (_output) _output(_current, Describe(_current));
   _matchStarted = false;

@@ -38,6 +38,7 @@ struct AutoplayMatch {
   float seconds = 0;     // from the start tap to the outcome
   int coins = 0;         // coins the results screen paid
   int balance = 0;       // the wallet after the payment
+  bool timedOut = false; // ended as a loss by the match time limit
   MatchReport report;    // the race in detail (filled when the match is reported)
 };
 
@@ -68,6 +69,12 @@ class AutoplayBot {
   ~AutoplayBot();
 
   void AfterFrame();
+  // A match that lasts longer than this (seconds from its level's load) ends as a loss, and
+  // its level is played again; 0 or less: no limit.
+  void SetMatchSeconds(float seconds) { _matchSeconds = seconds; }
+  // The level the game refused (its stand-in scene was shown; the run stops), or empty.
+  const std::string& refusedLevel() const { return _refusedLevel; }
+  const std::vector<std::string>& refusedMessages() const { return _refusedMessages; }
   // Reports a match that is still running (the run is stopping); nothing when none is.
   void Finish();
 
@@ -94,6 +101,8 @@ class AutoplayBot {
   // True while an ad covers the game (the bot skips it when it may).
   bool WatchAd();
   bool FindLevel();
+  bool FindRefusedLevel();
+  void TimeOut();
   void OnNewLevel();
   void PlayStartScreen();
   void PlayRace();
@@ -139,6 +148,10 @@ class AutoplayBot {
   std::vector<AutoplayMatch> _played;
 
   Level _level;
+  float _matchSeconds = 0;
+  float _levelStart = 0;  // game time at which the current level appeared
+  std::string _refusedLevel;
+  std::vector<std::string> _refusedMessages;
   AutoplayMatch _current;    // the match in progress on this level
   bool _matchStarted = false;
   bool _outcomeSeen = false;
