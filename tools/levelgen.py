@@ -217,6 +217,15 @@ def generate(params):
         radius = 1.6
         around = [[r2(crown[0] + radius * math.sin(2 * math.pi * k / ring)), r2(crown[1] + radius * math.cos(2 * math.pi * k / ring)),
                    int(round(360.0 * k / ring)) % 180] for k in range(ring)]
+        # A ring block keeps off the top floor's other blocks (one block may not stand in another).
+        taken = [(b[0], b[1]) for b in top["blocks"].get("items", [])]
+        for g in top["blocks"].get("grids", []):
+            sx, sz = (g["spacing"], g["spacing"]) if not isinstance(g.get("spacing", 1.2), list) else g["spacing"]
+            for row in range(g["rows"]):
+                for col in range(g["columns"]):
+                    taken.append((g["center"][0] + (col - (g["columns"] - 1) / 2) * sx,
+                                  g["center"][1] + (row - (g["rows"] - 1) / 2) * sz))
+        around = [b for b in around if all(math.hypot(b[0] - x, b[1] - z) >= 1.0 for x, z in taken)]
         top["blocks"].setdefault("items", []).extend(around)
 
     first = stages[0]
