@@ -29,6 +29,8 @@
 #include "content/ContentCatalog.h"
 #include "content/ContentCheck.h"
 #include "content/GameScenes.h"
+#include "content/LevelFile.h"
+#include "content/LevelFileWatcher.h"
 #include "frame/DevShortcuts.h"
 #include "frame/GameSaves.h"
 #include "kestrum/Service.h"
@@ -256,7 +258,12 @@ int RunGame(const CommandLine& cl) {
         seed, AutoplayBot::KindOf(driver && driver->WantsIdleRunner() ? "idle" : cl.bot));
     bot->SetMatchSeconds(cl.matchSeconds);
   }
-  app.afterFrame = [&bot, &driver] {
+  // A level played from its file follows its edits.
+  std::unique_ptr<LevelFileWatcher> watcher;
+  if (!cl.playFile.empty())
+    watcher = std::make_unique<LevelFileWatcher>(cl.playFile, LevelFile::LevelNameOf(cl.playFile), ShippedGameAssets());
+  app.afterFrame = [&bot, &driver, &watcher] {
+    if (watcher) watcher->AfterFrame();
     if (bot) bot->AfterFrame();
     if (driver) driver->AfterFrame();
   };
