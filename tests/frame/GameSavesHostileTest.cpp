@@ -24,11 +24,7 @@ using Client::GameSaves;
 using SaveTest::Fixture;
 using SaveTest::TempDataDir;
 
-Client::HatConfig Hats(int n) {
-  Client::HatConfig c;
-  c.hats.resize(static_cast<std::size_t>(n));
-  return c;
-}
+using SaveTest::Hats;
 
 // Runs `check` in a child process without the superuser's rights (tests may run as root,
 // who may read anything) and returns what it printed. A crash or an uncaught exception in

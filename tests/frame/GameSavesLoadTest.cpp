@@ -16,11 +16,7 @@ using Client::GameSaves;
 using SaveTest::Fixture;
 using SaveTest::TempDataDir;
 
-Client::HatConfig Hats(int n) {
-  Client::HatConfig c;
-  c.hats.resize(static_cast<std::size_t>(n));
-  return c;
-}
+using SaveTest::Hats;
 
 void ExpectFirstStartValues(const GameSaves& s, const std::string& what) {
   SaveTest::ExpectValues(s, SaveTest::NewPlayer(), what);

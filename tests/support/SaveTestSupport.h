@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/DataDirectory.h"
+#include "hats/HatConfig.h"
 
 namespace SaveTest {
 
@@ -64,5 +65,12 @@ class TempDataDir {
  private:
   std::string root_;
 };
+
+// A hat catalogue of `n` hats, for loads that clean the owned hats against it.
+inline Client::HatConfig Hats(int n) {
+  Client::HatConfig c;
+  c.hats.resize(static_cast<std::size_t>(n));
+  return c;
+}
 
 }  // namespace SaveTest
