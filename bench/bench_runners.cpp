@@ -1,8 +1,9 @@
-// Cost of the runner mechanics' update pipeline per frame: the ground probes, contacts,
+// A part of the frame: the runner mechanics' update pipeline per frame: the ground probes, contacts,
 // stacks, bridges, water and block bookkeeping of a level with 6 runners and of a crowded
 // one with 100 runners and 20 000 blocks. The runners walk circles over the block field,
 // picking blocks up, bumping into each other and losing blocks, while picked blocks respawn.
-// Physics steps run between pipeline runs as in the game but are not timed.
+// Physics steps run between pipeline runs as in the game but are not timed (bench_frame
+// times the whole frame).
 #include <benchmark/benchmark.h>
 
 #include "BenchBlockField.h"
@@ -166,10 +167,10 @@ void RunLevel(benchmark::State& state, int runnerCount, int blockCount) {
   state.counters["respawns"] = level.world.Filter<Client::BlockRespawnCmd>().End().Count();
 }
 
-void BM_RunnerPipeline_6Runners(benchmark::State& state) { RunLevel(state, 6, 400); }
-BENCHMARK(BM_RunnerPipeline_6Runners)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+void BM_PartRunnerRows_6Runners(benchmark::State& state) { RunLevel(state, 6, 400); }
+BENCHMARK(BM_PartRunnerRows_6Runners)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-void BM_RunnerPipeline_100Runners20000Blocks(benchmark::State& state) { RunLevel(state, 100, 20000); }
-BENCHMARK(BM_RunnerPipeline_100Runners20000Blocks)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+void BM_PartRunnerRows_100Runners20000Blocks(benchmark::State& state) { RunLevel(state, 100, 20000); }
+BENCHMARK(BM_PartRunnerRows_100Runners20000Blocks)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 }  // namespace
