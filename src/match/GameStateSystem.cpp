@@ -20,6 +20,7 @@
 #include "opponents/OpponentComponents.h"
 #include "runners/CharacterView.h"
 #include "runners/RunnerComponents.h"
+#include "runners/WaterView.h"
 
 namespace Client::Systems {
 
@@ -29,6 +30,8 @@ namespace {
 constexpr int kPodiumPlaces = 3;
 // The moment's camera stands this much closer to the winner than the race camera did.
 constexpr float kMomentCloseUp = 0.55f;
+// How far the podium's foot stands above the water when the water has risen over it.
+constexpr float kPodiumFreeboard = 0.3f;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -117,6 +120,8 @@ void GameStateSystem::GameOver(GameState& race) {
 
 void GameStateSystem::StopRace(const GameState& race) {
   if (_sceneData) Visibility::SetShown(_sceneData->levelArrow, false);
+  // The runner counter belongs to the race; the moment and the podium are not counted.
+  if (_canvasView) Visibility::SetShown(_canvasView->playerCounterPopup, false);
   for (const engine::ecs::Entity e : *_characters) world->Get<Character_ClearControl>(e);
   if (_leaderboardService) _leaderboardService->SetNeedUpdate();
   EcsWorldExtension::LogLevelFinishEvent(*world, race.isWin);
@@ -126,6 +131,7 @@ void GameStateSystem::ShowPodium() {
   if (_canvasView && _canvasView->gameScreen && _canvasView->gameScreen->momentLabel)
     Visibility::SetShown(_canvasView->gameScreen->momentLabel->gameObject(), false);
   if (!_sceneData) return;
+  LiftPodiumAboveWater();
   if (PedestalView* podium = _sceneData->pedestalView) {
     Visibility::SetShown(podium, true);
     podium->PlayFx();
@@ -133,13 +139,39 @@ void GameStateSystem::ShowPodium() {
   if (_sceneData->gameOverCamera) _sceneData->gameOverCamera->priority = kGameOverCameraPriority;
 }
 
+void GameStateSystem::LiftPodiumAboveWater() const {
+  PedestalView* podium = _sceneData->pedestalView;
+  if (!podium || !_sceneData->waterView) return;
+  // A race lost to the water can end with the surface over the podium's foot; the podium
+  // and its camera then stand on the water instead of under it (the water is still now).
+  const float lift = _sceneData->waterView->Height() + kPodiumFreeboard - podium->transform()->position().y;
+  if (lift <= 0) return;
+  const glm::vec3 up{0, lift, 0};
+  podium->transform()->SetPosition(podium->transform()->position() + up);
+  if (engine::VirtualCamera* camera = _sceneData->gameOverCamera)
+    camera->transform()->SetPosition(camera->transform()->position() + up);
+}
+
+void GameStateSystem::WatchFromAboveWater(const CharacterView& body) const {
+  engine::VirtualCamera* camera = engine::VirtualCamera::Live();
+  if (!camera) return;
+  // The race camera stops following and looks down at the body going under, from its usual
+  // offset above the surface rather than from wherever the sinking body dragged it.
+  camera->follow = nullptr;
+  camera->lookAt = body.transform();
+  glm::vec3 at = body.transform()->position() + camera->followOffset;
+  if (_sceneData && _sceneData->waterView)
+    at.y = std::max(at.y, _sceneData->waterView->Height() + camera->followOffset.y);
+  camera->transform()->SetPosition(at);
+}
+
 void GameStateSystem::StartMoment(const GameState& race) {
   const CharacterView* winner = nullptr;
-  bool playerSank = false;
+  const CharacterView* sunkPlayer = nullptr;
   for (const engine::ecs::Entity e : *_characters) {
     const Character& c = world->Get<Character>(e);
     if (c.isWinner && c.view) winner = c.view.get();
-    if (world->Has<Player>(e) && world->Has<DieFlag>(e)) playerSank = true;
+    if (world->Has<Player>(e) && world->Has<DieFlag>(e) && c.view) sunkPlayer = c.view.get();
   }
   std::string text;
   if (winner) {
@@ -151,7 +183,8 @@ void GameStateSystem::StartMoment(const GameState& race) {
     }
     const std::string name = winner->nicknameLabel ? winner->nicknameLabel->text : "";
     text = race.isWin ? "CROWN!" : Upper(name.empty() ? "A rival" : name) + "\nTOOK THE CROWN";
-  } else if (playerSank) {
+  } else if (sunkPlayer) {
+    WatchFromAboveWater(*sunkPlayer);
     text = "SPLASH!\nTHE WATER GOT YOU";
   } else {
     text = race.isWin ? "YOU WIN!" : "RACE OVER";

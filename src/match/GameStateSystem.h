@@ -2,6 +2,7 @@
 #include "engine/ecs/Systems.h"
 
 namespace Client {
+class CharacterView;
 class CanvasView;
 class LeaderboardService;
 class SceneData;
@@ -40,6 +41,9 @@ class GameStateSystem : public engine::ecs::System, public engine::ecs::IRunSyst
   void StartMoment(const GameState& race);
   // Shows the podium scene and hands the view to its camera.
   void ShowPodium();
+  // Water that rose over the podium's foot would hide it: the podium and its camera rise.
+  void LiftPodiumAboveWater() const;
+  void WatchFromAboveWater(const CharacterView& body) const;
   // After the moment: the three best runners stand on the podium without their stacks.
   void PlaceOnPodium();
   void OpenResults(const GameState& race);

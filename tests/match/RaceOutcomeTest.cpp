@@ -2,6 +2,8 @@
 
 #include "match/GameStateSystem.h"
 #include "match/MatchTestSupport.h"
+#include "match/Visibility.h"
+#include "runners/WaterView.h"
 
 namespace matchtest {
 namespace {
@@ -147,6 +149,45 @@ TEST_F(MatchRaceTest, AMomentOnTheCrownsWinnerComesBeforeThePodium) {
     EXPECT_NEAR(glm::distance(view->transform()->position(), pedestal->characterPoints[0]->position()), 0, 1e-4)
         << "the winner stands on the first place";
   }
+}
+
+TEST_F(MatchRaceTest, ALossToTheWaterIsWatchedFromAboveAndThePodiumStandsOnTheSurface) {
+  Systems::GameStateSystem::momentSeconds = kMomentSeconds;
+  StartWithRunners();
+  // The race camera, and water risen well over the podium's foot (at y 0).
+  GameObject* follow = GameObject::Create("FollowCamera");
+  auto* raceCamera = follow->AddComponent<engine::VirtualCamera>();
+  raceCamera->follow = world.Get<Character>(player).view->transform();
+  raceCamera->followOffset = {0, 6, -8};
+  GameObject* water = GameObject::Create("Water", nullptr);
+  water->transform()->SetPosition({0, 9, 0});
+  sceneData->waterView = water->AddComponent<WaterView>();
+  Visibility::SetShown(canvasView->playerCounterPopup, true);
+  const glm::vec3 podiumCameraAt{3, 12, -4};
+  sceneData->gameOverCamera->transform()->SetPosition(podiumCameraAt);
+
+  // The player's body has sunk below the surface.
+  CharacterView* body = world.Get<Character>(player).view;
+  body->transform()->SetPosition({1, 7, 2});
+  world.Get<DieFlag>(player);
+  world.Get<GameFailCmd>(world.NewEntity());
+  Frame();  // the outcome
+  Frame();  // stop, rank, and the moment begins
+  EXPECT_FALSE(Shown(canvasView->playerCounterPopup)) << "the runner counter leaves with the race";
+  EXPECT_EQ(raceCamera->follow.get(), nullptr) << "the camera stops following the sinking body";
+  EXPECT_EQ(raceCamera->lookAt.get(), body->transform()) << "and watches it";
+  EXPECT_NEAR(raceCamera->transform()->position().y, 9 + 6, 1e-4) << "from its offset above the surface";
+  body->transform()->SetPosition({1, 3, 2});
+  Frame();
+  EXPECT_NEAR(raceCamera->transform()->position().y, 9 + 6, 1e-4) << "where it stays while the body goes down";
+
+  for (int i = 0; i < 8; ++i) Frame(0.25f);  // past the moment
+  ASSERT_TRUE(Shown(pedestal));
+  EXPECT_NEAR(pedestal->transform()->position().y, 9.3f, 1e-4) << "the podium's foot stands just above the water";
+  EXPECT_NEAR(sceneData->gameOverCamera->transform()->position().y, podiumCameraAt.y + 9.3f, 1e-4)
+      << "its camera rises with it";
+  const CharacterView* first = world.Get<Character>(enemyA).view;
+  EXPECT_GT(first->transform()->position().y, 9.3f) << "the best runner stands on the raised podium";
 }
 
 TEST_F(MatchRaceTest, TheResultsScreenOpensOnceMoreThanTwoAndAHalfSecondsPassedOnThePodium) {
