@@ -41,6 +41,10 @@ const char* UsageText() {
          "             [--match-seconds T]      a match ends as a loss after T s (default 300)\n"
          "  floodtower --levels DIR ...         levels and LevelGroupConfig.json from DIR\n"
          "  floodtower play FILE.json [--headless --autoplay ...]  play that level file (checked first)\n"
+         "  floodtower --record FILE ...         write the run as a replay (docs/replays.md)\n"
+         "  floodtower replay FILE [--headless]  play a replay back in the window (Space pauses, 1/2/4\n"
+         "                                       set the speed, F frees the camera); --headless checks\n"
+         "                                       it: exit 0 when the outcome is the recorded one, 3 when not\n"
          "  floodtower --data-dir DIR            use DIR for the save file and logs\n"
          "  floodtower --screenshot F.png [--frames N] [--autoplay] [--seed S]\n"
          "  floodtower --screenshot F.png --screen NAME   a picture of one screen: start, hats,\n"
@@ -95,6 +99,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       return std::nullopt;
     }
     cl.playFile = args[first + 1];
+    first += 2;
+  }
+  if (args.size() > first && args[first] == "replay") {
+    if (args.size() < first + 2 || args[first + 1].empty() || args[first + 1][0] == '-') {
+      error = "replay needs a replay file: floodtower replay FILE [--headless]";
+      return std::nullopt;
+    }
+    cl.replayFile = args[first + 1];
     first += 2;
   }
   bool headless = false;
@@ -160,6 +172,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (a == "--screenshot") {
       if (!value(cl.screenshotPath)) return std::nullopt;
       cl.mode = CommandLine::Mode::Screenshot;
+    } else if (a == "--record") {
+      if (!value(cl.recordPath)) return std::nullopt;
     } else if (a == "--report") {
       if (!value(cl.reportPath)) return std::nullopt;
     } else if (a == "--no-water") {
@@ -206,9 +220,22 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     error = "--screen goes with --screenshot F.png";
     return std::nullopt;
   }
-  // The bot also plays in a screenshot run, so a picture can show a race in progress.
-  if (cl.autoplay && cl.mode != CommandLine::Mode::Headless && cl.mode != CommandLine::Mode::Screenshot) {
-    error = "--autoplay runs only with --headless or --screenshot";
+  // The bot also plays in a screenshot run, so a picture can show a race in progress, and
+  // in a window it is recorded (a window's varying frame times in a replay).
+  if (cl.autoplay && cl.mode != CommandLine::Mode::Headless && cl.mode != CommandLine::Mode::Screenshot &&
+      cl.recordPath.empty()) {
+    error = "--autoplay runs only with --headless, --screenshot or --record";
+    return std::nullopt;
+  }
+  if (!cl.replayFile.empty() && (cl.mode == CommandLine::Mode::Screenshot || cl.autoplay || !cl.recordPath.empty() ||
+                                  !cl.playFile.empty() || !cl.levelsDir.empty() || cl.level || cl.seed ||
+                                  !cl.dataDir.empty())) {
+    error = "replay FILE takes only --headless, --size, --font and --verbose: the file holds the rest";
+    return std::nullopt;
+  }
+  if (!cl.recordPath.empty() && (cl.mode == CommandLine::Mode::Screenshot || !cl.playFile.empty() ||
+                                 !cl.levelsDir.empty())) {
+    error = "--record records a game of the shipped levels, in a window or headless";
     return std::nullopt;
   }
   if (!cl.reportPath.empty() && !cl.autoplay) {

@@ -28,6 +28,8 @@ struct CommandLine {
   std::string screen;              // --screen NAME: a screenshot of that screen (ScreenDriver)
   std::string levelsDir;           // --levels DIR: levels and their LevelGroupConfig.json from DIR
   std::string playFile;            // play FILE.json: that level alone, checked first
+  std::string replayFile;          // replay FILE: play a recorded run (or an input script) back
+  std::string recordPath;          // --record FILE: write the run as a replay
   float matchSeconds = 300;        // --match-seconds T: a headless match ends as a loss after T
   std::vector<std::string> rest;   // arguments of "save show" / "levels check" / "balance" / "stats"
 };

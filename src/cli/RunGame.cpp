@@ -37,6 +37,8 @@
 #include "levels/LevelState.h"
 #include "match/AutoplayBot.h"
 #include "match/GameSession.h"
+#include "replay/ReplayRun.h"
+#include "replay/ReplayViewer.h"
 
 namespace Client {
 namespace {
@@ -126,7 +128,20 @@ int CheckPlayFile(const std::string& file) {
   return 2;
 }
 
+const char* GameVersion();
+
 int RunGame(const CommandLine& cl) {
+  std::optional<Replay> replay;
+  if (!cl.replayFile.empty()) {
+    std::string error;
+    replay = ReadReplayFile(cl.replayFile, error);
+    if (!replay) {
+      std::fprintf(stderr, "floodtower: %s\n", error.c_str());
+      return kReplayUnusable;
+    }
+    if (const std::string change = DescribeVersionChange(replay->header); !change.empty())
+      std::fprintf(stderr, "floodtower: %s\n", change.c_str());
+  }
   if (!cl.levelsDir.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(cl.levelsDir, ec)) {
@@ -147,9 +162,11 @@ int RunGame(const CommandLine& cl) {
   // that stands in for a window) keeps its progress in a folder of its own unless
   // --data-dir says where, so the player's save is left alone.
   // A level file under test is played on a save of its own too.
-  const bool playersRun = cl.mode == CommandLine::Mode::Play && hasDisplay && cl.playFile.empty();
+  // A replay plays on a save of its own too: the one it recorded.
+  const bool playersRun = cl.mode == CommandLine::Mode::Play && hasDisplay && cl.playFile.empty() && !replay &&
+                         !cl.autoplay;
   PrivateDataDir privateDir;
-  if (!cl.dataDir.empty()) {
+  if (!cl.dataDir.empty() && !replay) {
     engine::DataDirectory::SetOverride(cl.dataDir);
   } else if (!playersRun) {
     std::string error;
@@ -163,16 +180,25 @@ int RunGame(const CommandLine& cl) {
   // The terminal is the player's: the log's information lines go to the log file only.
   engine::Log::SetInfoOnStderr(cl.verbose);
   OpenLogFile();
-  DevShortcuts::enabled = cl.dev;
+  DevShortcuts::enabled = replay ? replay->header.dev : cl.dev;
+  if (replay && !replay->header.save.empty()) {
+    std::string error;
+    if (!PlaceSave(replay->header.save, error)) {
+      std::fprintf(stderr, "floodtower: %s\n", error.c_str());
+      return 1;
+    }
+  }
   // One seed drives every random choice of the run: the game's generator and the bot's own.
-  const unsigned long long seed = RunSeed(cl);
+  const unsigned long long seed = replay ? replay->header.seed : RunSeed(cl);
   engine::Random::Seed(seed);
 
   RegisterGameScenes();
-  if (cl.level) {
+  const std::optional<int> askedLevel = replay ? std::optional<int>(replay->header.level) : cl.level;
+  if (askedLevel) {
     const int total = ShippedGameAssets().levelGroups.TotalLevels();
-    if (*cl.level >= total) {
-      std::fprintf(stderr, "floodtower: --level %d is beyond the level list (%s)\n", *cl.level,
+    if (*askedLevel >= total) {
+      std::fprintf(stderr, "floodtower: %s %d is beyond the level list (%s)\n",
+                   replay ? "the replay's level" : "--level", *askedLevel,
                    total > 0 ? ("its positions are 0 to " + std::to_string(total - 1)).c_str() : "it holds no level");
       return 2;
     }
@@ -202,12 +228,20 @@ int RunGame(const CommandLine& cl) {
     engine::WindowOptions windowOptions;
     windowOptions.width = cl.windowWidth;
     windowOptions.height = cl.windowHeight;
+    if (replay && cl.windowWidth == CommandLine{}.windowWidth && cl.windowHeight == CommandLine{}.windowHeight) {
+      // The replay's picture has the recorded size (its taps were made on that layout).
+      windowOptions.width = static_cast<int>(replay->header.screen.x / replay->header.pixelScale);
+      windowOptions.height = static_cast<int>(replay->header.screen.y / replay->header.pixelScale);
+    }
     if (cl.mode == CommandLine::Mode::Screenshot) {
       windowOptions.fixedFrameTime = 1.0f / 60;  // the same picture on every machine
       options.maxFrames = cl.frames;
       options.screenshotPath = cl.screenshotPath;
     }
     backend = std::make_unique<engine::WindowBackend>(windowOptions);
+  } else if (wantsWindow && replay) {
+    std::fprintf(stderr, "floodtower: %s: checking the replay headless instead\n", reason.c_str());
+    backend = std::make_unique<engine::HeadlessBackend>();
   } else if (wantsWindow) {
     if (cl.mode == CommandLine::Mode::Screenshot) {
       std::fprintf(stderr, "floodtower: %s: cannot take a screenshot\n", reason.c_str());
@@ -228,6 +262,28 @@ int RunGame(const CommandLine& cl) {
   } else {
     engine::Audio::OpenSilent("a headless run has no sound");
   }
+  // A window's game is always recorded (the results screen can save it); --record writes
+  // any run to a file as it goes.
+  std::unique_ptr<ReplayRecorder> recorder;
+  if (!replay && (playersRun || !cl.recordPath.empty())) {
+    ReplayHeader header;
+    header.version = GameVersion();
+    header.seed = seed;
+    header.contentFingerprint = ContentFingerprint();
+    header.screen = {cl.windowWidth, cl.windowHeight};
+    header.dev = cl.dev;
+    header.noWater = cl.noWater;
+    header.save = ReadSaveBytes();
+    recorder = std::make_unique<ReplayRecorder>(header);
+    backend = std::make_unique<RecordingBackend>(std::move(backend), *recorder);
+  }
+  std::unique_ptr<ReplayPlayer> player;
+  engine::WindowBackend* replayWindow = nullptr;
+  if (replay) {
+    replayWindow = dynamic_cast<engine::WindowBackend*>(backend.get());
+    player = std::make_unique<ReplayPlayer>(*replay);
+    if (!replayWindow) backend = std::make_unique<PlaybackBackend>(std::move(backend), *player);
+  }
   std::unique_ptr<ScreenDriver> driver;
   if (!cl.screen.empty()) {
     driver = std::make_unique<ScreenDriver>(cl.screen);
@@ -239,10 +295,19 @@ int RunGame(const CommandLine& cl) {
   engine::Application app(std::move(backend));
   if (!engine::SceneManager::Get().LoadSceneNow(kBootSceneName)) return 1;
   // The boot scene has loaded the save; the boot world loads the current level in the first frame.
-  const std::optional<int> level = cl.level ? cl.level : driver ? driver->StartLevel() : std::nullopt;
-  if (GameSaves* saves = Kestrum::Service<GameSaves>::Get(false); level && saves && saves->levelState)
-    saves->levelState->currentLevel = *level;
-  if (GameSession* session = Kestrum::Service<GameSession>::Get(false)) session->waterStill = cl.noWater;
+  const std::optional<int> level = askedLevel ? askedLevel : driver ? driver->StartLevel() : std::nullopt;
+  GameSaves* saves = Kestrum::Service<GameSaves>::Get(false);
+  if (level && saves && saves->levelState) saves->levelState->currentLevel = *level;
+  if (GameSession* session = Kestrum::Service<GameSession>::Get(false))
+    session->waterStill = replay ? replay->header.noWater : cl.noWater;
+  if (recorder) {
+    recorder->SetStartLevel(saves && saves->levelState ? saves->levelState->currentLevel : 0);
+    std::string error;
+    if (!cl.recordPath.empty() && !recorder->StreamTo(cl.recordPath, error)) {
+      std::fprintf(stderr, "floodtower: %s\n", error.c_str());
+      return 1;
+    }
+  }
   std::unique_ptr<AutoplayBot> bot;
   if (autoplay) {
     const std::string reportPath = cl.reportPath;
@@ -256,20 +321,38 @@ int RunGame(const CommandLine& cl) {
             std::fprintf(stderr, "floodtower: %s\n", error.c_str());
         },
         seed, AutoplayBot::KindOf(driver && driver->WantsIdleRunner() ? "idle" : cl.bot));
-    bot->SetMatchSeconds(cl.matchSeconds);
+    // A recorded run has no match time limit: the bot would load the level again outside
+    // the recorded input.
+    bot->SetMatchSeconds(recorder ? 0 : cl.matchSeconds);
   }
   // A level played from its file follows its edits.
   std::unique_ptr<LevelFileWatcher> watcher;
   if (!cl.playFile.empty())
     watcher = std::make_unique<LevelFileWatcher>(cl.playFile, LevelFile::LevelNameOf(cl.playFile), ShippedGameAssets());
-  app.afterFrame = [&bot, &driver, &watcher] {
+  app.afterFrame = [&bot, &driver, &watcher, &recorder, &player] {
+    if (recorder) recorder->AfterFrame();
+    if (player) player->AfterFrame();
     if (watcher) watcher->AfterFrame();
     if (bot) bot->AfterFrame();
     if (driver) driver->AfterFrame();
   };
   engine::Application::QuitOnTerminationSignals();
-  const int code = app.Run(options);
+  int code = 0;
+  if (replayWindow) {
+    code = ReplayViewer(*replayWindow, *player).Run();
+  } else {
+    code = app.Run(options);
+  }
   SaveAtExit();
+  if (recorder) {
+    std::string error;
+    if (!recorder->Finish(error)) {
+      std::fprintf(stderr, "floodtower: %s\n", error.c_str());
+      code = 1;
+    }
+  }
+  if (player && code == 0 && (!replayWindow || player->replay().script))
+    code = FinishReplayCheck(*player, cl.replayFile);
   if (bot) bot->Finish();
   engine::Log::Info("Game| stopped after {} s in scene \"{}\"", engine::Time::time,
                     engine::SceneManager::Get().ActiveScene()->name());

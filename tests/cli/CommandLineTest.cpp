@@ -69,6 +69,18 @@ TEST(CliCommandLineTest, TheHeadlessRunsPickTheirBotReportAndWater) {
   EXPECT_FALSE(cl->noWater) << "the water rises unless told";
 }
 
+TEST(CliCommandLineTest, ReplayAndRecordTakeTheirFiles) {
+  std::string error;
+  auto cl = ParseCommandLine({"replay", "r.jsonl", "--headless"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->replayFile, "r.jsonl");
+  EXPECT_EQ(cl->mode, CommandLine::Mode::Headless);
+  cl = ParseCommandLine({"--autoplay", "--record", "w.jsonl", "--seed", "4"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->recordPath, "w.jsonl");
+  EXPECT_EQ(cl->mode, CommandLine::Mode::Play) << "the bot plays in a window while it is recorded";
+}
+
 TEST(CliCommandLineTest, BadInputIsRefusedWithAReason) {
   struct Case {
     std::vector<std::string> args;
@@ -81,7 +93,14 @@ TEST(CliCommandLineTest, BadInputIsRefusedWithAReason) {
       {{"--seed", "abc"}, "--seed needs"},
       {{"--max-seconds", "soon"}, "--max-seconds needs"},
       {{"--frames", "x"}, "--frames needs"},
-      {{"--autoplay"}, "--autoplay runs only with --headless or --screenshot"},
+      {{"--autoplay"}, "--autoplay runs only with --headless, --screenshot or --record"},
+      {{"replay"}, "replay needs a replay file"},
+      {{"replay", "--headless"}, "replay needs a replay file"},
+      {{"replay", "r.jsonl", "--seed", "3"}, "replay FILE takes only"},
+      {{"replay", "r.jsonl", "--headless", "--autoplay"}, "replay FILE takes only"},
+      {{"replay", "r.jsonl", "--data-dir", "d"}, "replay FILE takes only"},
+      {{"--record"}, "needs a value"},
+      {{"--screenshot", "a.png", "--record", "r.jsonl"}, "--record records a game"},
       {{"--size", "1280"}, "--size needs WIDTHxHEIGHT"},
       {{"--size", "100x100"}, "--size needs"},
       {{"--size", "1280x720x2"}, "--size needs"},

@@ -15,15 +15,7 @@ namespace {
 
 constexpr int kPointerButtons = 3;
 
-// One queued change, applied at the next BeginFrame.
-struct RawEvent {
-  enum class Type { KeyDown, KeyUp, Pointer, Stick, ReleaseAll };
-  explicit RawEvent(Type t) : type(t) {}
-  Type type;
-  Key key = Key::Unknown;
-  PointerEvent pointer;
-  glm::vec2 stick{0};
-};
+using RawEvent = InputEvent;  // queued, applied at the next BeginFrame
 
 struct ScheduledFeed {
   std::int64_t dueFrame;  // frames of BeginFrame counted by `State::framesBegun`
@@ -49,6 +41,8 @@ struct State {
   glm::vec2 stick{0};
 
   Input::PointerHandler uiHandler;
+  Input::FrameRecorder recorder;
+  Input::FrameSource source;
   SDL_GameController* controller = nullptr;
   SDL_JoystickID controllerId = -1;
 };
@@ -298,6 +292,8 @@ void Input::BeginFrame() {
   // Swap out first: a handler may feed events, which then belong to the next frame.
   std::vector<RawEvent> events;
   events.swap(s.pending);
+  if (s.source) events = s.source();
+  if (s.recorder) s.recorder(events);
   for (const RawEvent& e : events) Apply(s, e);
 
   Joystick& joystick = Joystick::Main();
@@ -319,12 +315,14 @@ void Input::Reset() {
   if (s.controller) SDL_GameControllerClose(s.controller);
   PointerHandler handler = std::move(s.uiHandler);
   s = State{};
-  s.uiHandler = std::move(handler);  // the UI stays installed; only input state is forgotten
+  s.uiHandler = std::move(handler);  // the UI stays installed; input state, recorder and playback go
   Joystick::Main().Release();
   Joystick::Main().SetScriptedDirection(std::nullopt);
 }
 
 void Input::SetPointerHandler(PointerHandler handler) { S().uiHandler = std::move(handler); }
+void Input::SetRecorder(FrameRecorder recorder) { S().recorder = std::move(recorder); }
+void Input::SetPlaybackSource(FrameSource source) { S().source = std::move(source); }
 
 bool Input::GetKeyDown(Key key) {
   BeginFrame();

@@ -22,6 +22,18 @@ struct PointerEvent {
   bool overUi = false;  // the press landed on a UI graphic, so the game area does not get it
 };
 
+// One queued change of the input, as a frame applies it: what a recording stores and a
+// playback hands back.
+struct InputEvent {
+  enum class Type { KeyDown, KeyUp, Pointer, Stick, ReleaseAll };
+  InputEvent() = default;
+  explicit InputEvent(Type t) : type(t) {}
+  Type type = Type::KeyDown;
+  Key key = Key::Unknown;  // KeyDown, KeyUp
+  PointerEvent pointer;    // Pointer (overUi is not used)
+  glm::vec2 stick{0};      // Stick: the gamepad's left stick
+};
+
 // Keyboard, pointer and gamepad state of the current frame.
 //
 // Events arrive at any time (the window backend forwards SDL events, tests and headless runs
@@ -63,6 +75,17 @@ class Input {
   // Forgets every key, pointer, gamepad and queued event and the frame mark (test fixtures).
   static void Reset();
   static void SetPointerHandler(PointerHandler handler);
+
+  // Recording and playback --------------------------------------------------------------
+  // `recorder` sees the events of every frame as the frame applies them (also an empty list),
+  // after the scheduled feeds ran; null stops it.
+  using FrameRecorder = std::function<void(const std::vector<InputEvent>& events)>;
+  static void SetRecorder(FrameRecorder recorder);
+  // While set, every frame applies what `source` returns instead of the queued events, which
+  // are dropped: a playback drives the game and the live keyboard and mouse do not. Null
+  // gives the input back.
+  using FrameSource = std::function<std::vector<InputEvent>()>;
+  static void SetPlaybackSource(FrameSource source);
 
   // Keyboard -----------------------------------------------------------------------------
   // True in the frame the key went down.

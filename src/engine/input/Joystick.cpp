@@ -44,7 +44,11 @@ float Joystick::radiusPixels() const {
 }
 
 void Joystick::SetScriptedDirection(std::optional<glm::vec2> d) {
-  scripted_ = d ? std::optional<glm::vec2>(CapLength(*d)) : std::nullopt;
+  RestoreScriptedDirection(d ? std::optional<glm::vec2>(CapLength(*d)) : std::nullopt);
+}
+
+void Joystick::RestoreScriptedDirection(std::optional<glm::vec2> d) {
+  scripted_ = d;
   if (scripted_) direction_ = *scripted_;
 }
 

@@ -35,6 +35,10 @@ class Joystick {
 
   // Overrides the direction (capped at length 1) until cleared with nullopt.
   void SetScriptedDirection(std::optional<glm::vec2> direction);
+  // The scripted direction in force (a recording notes its changes), and the same set back
+  // bit for bit, without capping again (a playback).
+  std::optional<glm::vec2> scriptedDirection() const { return scripted_; }
+  void RestoreScriptedDirection(std::optional<glm::vec2> direction);
 
   // Frame steps, called by Input::BeginFrame for Main (call them directly on other instances).
   // One pointer event of the frame, in order.

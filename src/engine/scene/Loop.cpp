@@ -54,6 +54,8 @@ void Loop::RemoveHook(int id) {
   hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const Hook& h) { return h.id == id; }), hooks.end());
 }
 
+void Loop::RunRenderPhase() { RunPhase(LoopPhase::Render); }
+
 void Loop::ResetClock() { fixedAccumulator = 0; }
 
 void Loop::RunFrame(float dt) {
@@ -84,7 +86,7 @@ void Loop::RunFrame(float dt) {
   RunPhase(LoopPhase::Animation);
   sm.LateUpdate();
   RunPhase(LoopPhase::AfterLateUpdate);
-  RunPhase(LoopPhase::Render);
+  if (renderEnabled) RunPhase(LoopPhase::Render);
   sm.EndOfFrame();
   RunPhase(LoopPhase::EndOfFrame);
 }

@@ -25,6 +25,10 @@ class Loop {
   // Runs one frame of `dt` seconds: input, fixed steps, update, animation, late update,
   // render, end of frame.
   static void RunFrame(float dt);
+  // Runs the Render phase alone: the current state drawn again (a paused replay).
+  static void RunRenderPhase();
+  // Off: RunFrame skips the Render phase (a replay running ahead of its pictures).
+  static inline bool renderEnabled = true;
   // Forgets the fixed-step remainder (tests, scene restarts).
   static void ResetClock();
   // At most this many fixed steps per frame; the rest of a long frame is dropped.

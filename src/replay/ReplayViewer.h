@@ -1,0 +1,55 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "replay/ReplaySession.h"
+
+namespace engine {
+class WindowBackend;
+}
+
+namespace Client {
+
+// Shows a replay in the window, with the viewer's own keys (the game gets only the recorded
+// input): Space pauses and resumes, "." steps one frame while paused, 1, 2 and 4 set the
+// speed, F frees the camera (WASD or the arrows move it, Q and E lower and raise it, a right
+// drag turns it; F again follows the game's camera), Escape or closing the window ends it.
+// The free camera only draws: the game's camera, which the simulation reads, is put back
+// after every picture.
+class ReplayViewer {
+ public:
+  ReplayViewer(engine::WindowBackend& window, ReplayPlayer& player) : window_(window), player_(player) {}
+  // Runs until the window is closed; the last frame stays on view once the replay is over
+  // (a script ends with its last frame).
+  // Returns 1 when the window cannot open, else 0.
+  int Run();
+
+  // Viewer state, for tests.
+  bool paused() const { return paused_; }
+  int speed() const { return speed_; }
+  bool freeCamera() const { return free_; }
+
+ private:
+  void OnKey(int keycode);
+  void MoveFreeCamera(float seconds);
+  void SwapCameraIn();
+  void SwapCameraOut();
+  void UpdateTitle();
+
+  engine::WindowBackend& window_;
+  ReplayPlayer& player_;
+  bool paused_ = false;
+  bool step_ = false;
+  bool quit_ = false;
+  int speed_ = 1;
+  bool free_ = false;
+  bool turning_ = false;
+  glm::vec3 freePosition_{0};
+  float yaw_ = 0, pitch_ = 0;  // degrees
+  // The game camera's pose while the free camera draws.
+  bool swapped_ = false;
+  glm::vec3 savedPosition_{0};
+  glm::quat savedRotation_{1, 0, 0, 0};
+};
+
+}  // namespace Client
