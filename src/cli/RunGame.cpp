@@ -233,6 +233,8 @@ int RunGame(const CommandLine& cl) {
       windowOptions.width = static_cast<int>(replay->header.screen.x / replay->header.pixelScale);
       windowOptions.height = static_cast<int>(replay->header.screen.y / replay->header.pixelScale);
     }
+    // A script drives a test: its frames go as fast as they are drawn.
+    if (replay && replay->script) windowOptions.vsync = false;
     if (cl.mode == CommandLine::Mode::Screenshot) {
       windowOptions.fixedFrameTime = 1.0f / 60;  // the same picture on every machine
       options.maxFrames = cl.frames;

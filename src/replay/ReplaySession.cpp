@@ -292,6 +292,7 @@ bool ReplayPlayer::BeginFrame(float& dt) {
       ++it;
     }
   }
+  ApplyScreen();  // a script's taps find their widgets on the screen the game lays out for
   RunDueLines();
   ApplyScreen();
   dt = dt_;

@@ -22,6 +22,9 @@ namespace {
 
 constexpr float kMoveSpeed = 12;     // world units per second
 constexpr float kTurnDegreesPerPixel = 0.25f;
+constexpr int kScriptFramesPerPicture = 8;
+constexpr int kMaxFramesPerPicture = 8;  // at 1x; a slower machine falls behind instead
+constexpr float kMaxLag = 0.25f;          // seconds of recording the viewer may owe
 
 glm::quat LookRotation(float yawDegrees, float pitchDegrees) {
   // The engine's cameras look along +z; yaw turns about +y, pitch tips the view up (+) or down.
@@ -104,6 +107,26 @@ void ReplayViewer::UpdateTitle() {
   SDL_SetWindowTitle(w, title.c_str());
 }
 
+// The recorded frames whose time has come: the replay keeps the pace it was recorded at
+// (times the speed), whatever the display's rate; a script runs as fast as it can.
+int ReplayViewer::FramesDue(float real) {
+  if (player_.over()) return 0;
+  if (paused_) {
+    const int step = step_ ? 1 : 0;
+    step_ = false;
+    return step;
+  }
+  if (player_.replay().script) return kScriptFramesPerPicture;
+  clock_ = std::min(clock_ + real * static_cast<float>(speed_), kMaxLag);
+  int due = 0;
+  const float step = std::max(lastDt_, 1e-4f);
+  while (clock_ >= step && due < kMaxFramesPerPicture * speed_) {
+    clock_ -= step;
+    ++due;
+  }
+  return due;
+}
+
 int ReplayViewer::Run() {
   std::string error;
   if (!window_.Open(error)) {
@@ -128,8 +151,7 @@ int ReplayViewer::Run() {
   UpdateTitle();
   while (!quit_ && engine::Application::StopSignal() == 0 && window_.BeginFrame(real)) {
     MoveFreeCamera(real);
-    const int steps = player_.over() ? 0 : paused_ ? (step_ ? 1 : 0) : speed_;
-    step_ = false;
+    const int steps = FramesDue(real);
     int ran = 0;
     for (int i = 0; i < steps; ++i) {
       float dt = 0;
@@ -138,6 +160,7 @@ int ReplayViewer::Run() {
       engine::Loop::renderEnabled = i == steps - 1;
       engine::Loop::RunFrame(dt);
       player_.AfterFrame();
+      lastDt_ = dt;
       ++ran;
     }
     engine::Loop::renderEnabled = true;

@@ -30,6 +30,7 @@ class ReplayViewer {
   bool freeCamera() const { return free_; }
 
  private:
+  int FramesDue(float realSeconds);
   void OnKey(int keycode);
   void MoveFreeCamera(float seconds);
   void SwapCameraIn();
@@ -42,6 +43,8 @@ class ReplayViewer {
   bool step_ = false;
   bool quit_ = false;
   int speed_ = 1;
+  float clock_ = 0;       // real seconds (times the speed) not yet played
+  float lastDt_ = 1.0f / 60;
   bool free_ = false;
   bool turning_ = false;
   glm::vec3 freePosition_{0};

@@ -158,4 +158,14 @@ TEST_F(ReplayRunTest, BrokenFilesGiveAMessageAndExitCode2) {
   EXPECT_NE(out.find("is a folder"), std::string::npos) << out;
 }
 
+TEST_F(ReplayRunTest, AScriptWhoseWidgetNeverComesFailsWithItsLine) {
+  const fs::path script = dir_ / "script.jsonl";
+  WriteAll(script, "{\"floodtower\":\"script\",\"level\":0}\n"
+                   "{\"after\":5,\"tap\":\"start.skins\"}\n"
+                   "{\"after\":0,\"wait\":\"shop.never\"}\n");
+  std::string out;
+  EXPECT_EQ(Run("replay " + script.string() + " --headless", out), 4) << out;
+  EXPECT_NE(out.find("line 3: no widget \"shop.never\" was shown within 600 frames"), std::string::npos) << out;
+}
+
 }  // namespace
