@@ -23,6 +23,7 @@
 #include "hats/UIButtonStyle.h"
 #include "kestrum/Disabler.h"
 #include "levels/LevelGroupPopup.h"
+#include "replay/ReplaySaving.h"
 #include "wallet/CoinMoverView.h"
 
 namespace Client {
@@ -285,6 +286,9 @@ class CanvasParts {
     engine::UiButton* coin = Button("final.coin", t, kCentre, {420, 120}, {0, 350}, vec4(0, 0, 0, 0), "");
     stats->coinButtonLabel = Label("label", coin->transform(), kCentre, {420, 120}, {0, 0}, "COLLECT 100", 52);
     stats->coinButton = coin;
+    // Writes the run so far into the data folder (docs/replays.md).
+    engine::UiButton* save = Button(kSaveReplayWidget, t, kCentre, {420, 90}, {0, 470}, kGrey, "SAVE REPLAY", 40);
+    save->onClick.push_back([] { SaveReplayFromResults(); });
   }
 
   void BuildTutorialScreen() {
