@@ -190,7 +190,7 @@ void Animator::DeliverRootMotion() {
   }
   bool received = false;
   for (const auto& c : gameObject()->components()) {
-    auto* receiver = dynamic_cast<RootMotionReceiver*>(c.get());
+    auto* receiver = ComponentCast<RootMotionReceiver>(c.get());
     if (!receiver || !c->isActiveAndEnabled()) continue;
     receiver->OnAnimatorMove(*this);
     received = true;

@@ -1,6 +1,9 @@
 #pragma once
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +35,42 @@ class CloneMap {
  private:
   std::unordered_map<const Object*, Object*> map_;
 };
+
+class Component;
+template <class Derived, class Base>
+class Cloneable;
+
+// The frame callbacks a component may take part in, as bits.
+enum FramePhase : std::uint8_t {
+  kFixedUpdatePhase = 1,
+  kUpdatePhase = 2,
+  kLateUpdatePhase = 4,
+};
+
+namespace scene_internal {
+
+// A small number per component class, handed out on first use; the scene runtime keys its
+// type tests by it instead of asking the C++ runtime (dynamic_cast compares type names).
+int NewComponentTypeId();
+template <class T>
+int ComponentTypeId() {
+  static const int id = NewComponentTypeId();
+  return id;
+}
+// The id of a component class known only at run time (copies made by a hand-written Clone).
+int ComponentTypeIdOf(const Component& c);
+
+// The frame phases class T overrides (a class that keeps the base's empty callback gets none).
+template <class T>
+constexpr std::uint8_t PhasesOf() {
+  std::uint8_t phases = 0;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) phases |= kFixedUpdatePhase;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) phases |= kUpdatePhase;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) phases |= kLateUpdatePhase;
+  return phases;
+}
+
+}  // namespace scene_internal
 
 // A timed routine: each call runs the next part and returns the seconds to wait before the
 // next call, or a negative number when the routine is over.
@@ -88,13 +127,26 @@ class Component : public Object {
 
   int executionOrder = 0;
   bool listensToTransform = false;
-  // Components that never use FixedUpdate, Update or LateUpdate (colliders, bodies,
-  // renderers) clear this in their constructor so the runtime does not visit them each frame.
+  // Clearing this keeps the runtime from calling a component's frame callbacks at all. The
+  // runtime already leaves out the callbacks a class does not override.
   bool receivesFrameCallbacks = true;
 
  private:
   friend class GameObject;
   friend class SceneManager;
+  template <class T>
+  friend T* ComponentCast(Component* c);
+  template <class T>
+  friend const T* ComponentCast(const Component* c);
+  template <class Derived, class Base>
+  friend class Cloneable;
+  // Set by whoever knows the component's class (AddComponent, Cloneable::Clone); a copy
+  // made otherwise gets its id from the C++ runtime when it is attached.
+  void SetClass(int typeId, std::uint8_t phases) {
+    typeId_ = typeId;
+    phases_ = phases;
+  }
+
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
@@ -102,9 +154,51 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroyRequested_ = false;
   long long creationSeq_ = 0;
-  int registryOrder_ = 0;        // bucket of the runtime's callback registry
-  size_t registrySlot_ = SIZE_MAX;  // index in that bucket
+  int typeId_ = -1;              // scene_internal::ComponentTypeId of its class
+  std::uint8_t phases_ = kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase;  // FramePhase bits
+  int registryOrder_ = 0;        // bucket of the runtime's callback lists
+  size_t registrySlot_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};  // index in each phase's bucket
 };
+
+namespace scene_internal {
+
+// Per target class T: for each component class id, whether a component of that class is a
+// T and where its T part sits. Filled on first use with one dynamic_cast per class pair;
+// atomics, so lookups from two threads (a level built beside the window's start-up) are safe.
+inline constexpr int kMaxCastTypes = 1024;
+template <class T>
+struct CastTable {
+  // 0: not known yet; 2: not a T; odd: a T at ((value - 1) / 2) bytes from the Component.
+  static inline std::atomic<std::int32_t> entries[kMaxCastTypes];
+};
+
+}  // namespace scene_internal
+
+// The component as a T (a class it derives from, or an interface it also implements), or
+// null; the runtime's fast replacement of dynamic_cast for components.
+template <class T>
+T* ComponentCast(Component* c) {
+  if (!c) return nullptr;
+  if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<Component, T>) {
+    if (c->typeId_ == scene_internal::ComponentTypeId<T>()) return static_cast<T*>(c);
+  }
+  const int id = c->typeId_;
+  if (id < 0 || id >= scene_internal::kMaxCastTypes) return dynamic_cast<T*>(c);
+  std::atomic<std::int32_t>& entry = scene_internal::CastTable<T>::entries[id];
+  std::int32_t known = entry.load(std::memory_order_relaxed);
+  if (known == 0) {
+    T* t = dynamic_cast<T*>(c);
+    const std::ptrdiff_t offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0;
+    known = t ? static_cast<std::int32_t>(offset * 2 + 1) : 2;
+    entry.store(known, std::memory_order_relaxed);
+  }
+  if (known == 2) return nullptr;
+  return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + (known - 1) / 2);
+}
+template <class T>
+const T* ComponentCast(const Component* c) {
+  return ComponentCast<T>(const_cast<Component*>(c));
+}
 
 using Behaviour = Component;
 
@@ -113,7 +207,9 @@ template <class Derived, class Base = Component>
 class Cloneable : public Base {
  public:
   std::unique_ptr<Component> Clone() const override {
-    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    auto copy = std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    static_cast<Component*>(copy.get())->SetClass(scene_internal::ComponentTypeId<Derived>(), scene_internal::PhasesOf<Derived>());
+    return copy;
   }
 };
 

@@ -47,20 +47,21 @@ class GameObject : public Object {
   T* AddComponent(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = c.get();
+    static_cast<Component*>(raw)->SetClass(scene_internal::ComponentTypeId<T>(), scene_internal::PhasesOf<T>());
     Attach(std::move(c));
     return raw;
   }
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) return t;
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyRequested_) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyRequested_) out.push_back(t);
     return out;
   }
   // Depth first, this object first; inactive objects are skipped unless includeInactive.
@@ -97,7 +98,7 @@ class GameObject : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyRequested_) out.push_back(t);
     for (Transform* child : transform_->children())
       child->gameObject()->CollectInChildren(out, includeInactive);
   }

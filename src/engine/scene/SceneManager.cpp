@@ -94,7 +94,7 @@ void SceneManager::Reset() {
   routines_.clear();
   destroys_.clear();
   pendingStart_.clear();
-  running_.clear();
+  for (auto& lists : running_) lists.clear();
   sceneLoaded.clear();
   active_ = std::make_unique<Scene>();
 }
@@ -109,8 +109,7 @@ GameObject* SceneManager::NewObject(std::string name, Transform* parent) {
   raw->scene_ = scene;
   raw->sceneSlot_ = scene->objects_.size();
   scene->objects_.push_back(std::move(go));
-  raw->Attach(std::make_unique<Transform>());
-  raw->transform_ = raw->GetComponent<Transform>();
+  raw->transform_ = raw->AddComponent<Transform>();
   if (parent) raw->transform_->SetParent(parent, false);
   return raw;
 }
@@ -139,13 +138,22 @@ void SceneManager::MoveToScene(GameObject* o, Scene* target) {
 
 void SceneManager::OnAttached(Component* c) {
   c->creationSeq_ = nextSeq_++;
-  if (c->receivesFrameCallbacks && !dynamic_cast<Transform*>(c)) {
-    auto& bucket = running_[c->executionOrder];
-    c->registryOrder_ = c->executionOrder;
-    c->registrySlot_ = bucket.size();
+  if (c->typeId_ < 0) c->typeId_ = scene_internal::ComponentTypeIdOf(*c);  // its class's callbacks are not known: all
+  if (!c->receivesFrameCallbacks) c->phases_ = 0;
+  c->registryOrder_ = c->executionOrder;
+  Enlist(c);
+  if (suspendAwake_ == 0 && c->owner_->activeInHierarchy()) Awaken(c);
+}
+
+// Puts the component in the list of each phase its class has a callback for, in the bucket
+// of its execution order.
+void SceneManager::Enlist(Component* c) {
+  for (int phase = 0; phase < kPhaseCount; ++phase) {
+    if (!(c->phases_ & (1 << phase))) continue;
+    auto& bucket = running_[phase][c->registryOrder_];
+    c->registrySlot_[phase] = bucket.size();
     bucket.push_back(c);
   }
-  if (suspendAwake_ == 0 && c->owner_->activeInHierarchy()) Awaken(c);
 }
 
 void SceneManager::Awaken(Component* c) {
@@ -227,7 +235,7 @@ GameObject* SceneManager::CloneTree(const GameObject* original, Transform* paren
   t->localScale_ = original->transform()->localScale_;
   t->worldDirty_ = true;
   for (const auto& c : original->components_) {
-    if (dynamic_cast<const Transform*>(c.get()) || c->destroyRequested_) continue;
+    if (c.get() == original->transform() || c->destroyRequested_) continue;
     std::unique_ptr<Component> cc = c->Clone();
     if (!cc) continue;
     cc->awoken_ = cc->started_ = cc->enabledCalled_ = false;
@@ -278,7 +286,7 @@ void SceneManager::RequestDestroy(GameObject* o, float delay) {
 }
 
 void SceneManager::RequestDestroy(Component* c) {
-  if (!c->IsAlive() || dynamic_cast<Transform*>(c)) return;
+  if (!c->IsAlive() || c == c->gameObject()->transform()) return;
   destroys_.push_back({nullptr, c, Time::time});
 }
 
@@ -332,27 +340,30 @@ void SceneManager::DestroyNow(GameObject* o) {
 // Execution order may be set after the component was attached: it takes effect when the
 // component starts, before its first per-frame callback.
 void SceneManager::Rebucket(Component* c) {
-  if (c->executionOrder == c->registryOrder_ || c->registrySlot_ == SIZE_MAX) return;
+  if (c->executionOrder == c->registryOrder_ || c->phases_ == 0) return;
   Unregister(c);
-  auto& bucket = running_[c->executionOrder];
   c->registryOrder_ = c->executionOrder;
-  c->registrySlot_ = bucket.size();
-  bucket.push_back(c);
+  Enlist(c);
 }
 
 void SceneManager::Unregister(Component* c) {
-  auto it = running_.find(c->registryOrder_);
-  if (it == running_.end() || c->registrySlot_ >= it->second.size()) return;
-  if (it->second[c->registrySlot_] != c) return;
-  it->second[c->registrySlot_] = nullptr;
-  registryHasHoles_ = true;
+  for (int phase = 0; phase < kPhaseCount; ++phase) {
+    size_t& slot = c->registrySlot_[phase];
+    if (slot == SIZE_MAX) continue;
+    auto it = running_[phase].find(c->registryOrder_);
+    if (it != running_[phase].end() && slot < it->second.size() && it->second[slot] == c) {
+      it->second[slot] = nullptr;
+      registryHasHoles_ = true;
+    }
+    slot = SIZE_MAX;
+  }
 }
 
 // ---------------------------------------------------------------- per-frame callbacks
 
 template <class F>
-void SceneManager::ForEachRunning(F&& callback) {
-  for (auto& [order, list] : running_) {
+void SceneManager::ForEachRunning(int phase, F&& callback) {
+  for (auto& [order, list] : running_[phase]) {
     const size_t n = list.size();  // components added meanwhile wait for the next frame
     for (size_t i = 0; i < n; ++i) {
       Component* c = list[i];
@@ -385,15 +396,15 @@ void SceneManager::StartPending() {
 }
 
 void SceneManager::FixedUpdate() {
-  ForEachRunning([](Component* c) { c->FixedUpdate(); });
+  ForEachRunning(0, [](Component* c) { c->FixedUpdate(); });
 }
 
 void SceneManager::Update() {
-  ForEachRunning([](Component* c) { c->Update(); });
+  ForEachRunning(1, [](Component* c) { c->Update(); });
 }
 
 void SceneManager::LateUpdate() {
-  ForEachRunning([](Component* c) { c->LateUpdate(); });
+  ForEachRunning(2, [](Component* c) { c->LateUpdate(); });
 }
 
 void SceneManager::RunInvokesAndRoutines() {
@@ -446,10 +457,11 @@ void SceneManager::StopRoutines(Component* c) {
 
 void SceneManager::CompactRegistry() {
   if (!registryHasHoles_) return;
-  for (auto& [order, list] : running_) {
-    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
-    for (size_t i = 0; i < list.size(); ++i) list[i]->registrySlot_ = i;
-  }
+  for (int phase = 0; phase < kPhaseCount; ++phase)
+    for (auto& [order, list] : running_[phase]) {
+      list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+      for (size_t i = 0; i < list.size(); ++i) list[i]->registrySlot_[phase] = i;
+    }
   registryHasHoles_ = false;
 }
 

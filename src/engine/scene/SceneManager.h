@@ -86,7 +86,7 @@ class SceneManager {
   GameObject* InstantiateImpl(const GameObject* original, Transform* parent, bool keepLocal,
                               const glm::vec3* pos, const glm::quat* rot);
   template <class F>
-  void ForEachRunning(F&& callback);
+  void ForEachRunning(int phase, F&& callback);
   void StopRoutines(Component* c);
   void CompactRegistry();
   void Unregister(Component* c);
@@ -99,8 +99,13 @@ class SceneManager {
   int suspendAwake_ = 0;  // > 0 while a scene is built or a tree is copied
   long long nextSeq_ = 1;
 
-  std::map<int, std::vector<Component*>> running_;  // by execution order, creation order inside
+  // Per frame phase (fixed update, update, late update): the components whose class has that
+  // callback, by execution order, creation order inside. Components without a callback of
+  // a phase are never visited in it.
+  static constexpr int kPhaseCount = 3;
+  std::map<int, std::vector<Component*>> running_[kPhaseCount];
   bool registryHasHoles_ = false;
+  void Enlist(Component* c);
   std::vector<Ref<Component>> pendingStart_;
 
   struct PendingInvoke {
