@@ -20,20 +20,26 @@ std::vector<engine::SnapshotPart> PartsIn(const engine::GameObject& object, cons
   return parts;
 }
 
+// The tile picture of one hat: its model is built, drawn and dropped again.
+std::vector<uint8_t> PaintTile(const std::string& name, const std::string& look) {
+  engine::GameObject* holder = engine::GameObject::Create("HatPicture", nullptr);
+  engine::GameObject* model = ContentLooks::BuildHat(ParseHatLook(look).value_or(HatLook{}), name, holder->transform());
+  engine::SnapshotView view;
+  view.pitchDegrees = 24;
+  view.margin = 0.1f;
+  std::vector<uint8_t> pixels = engine::RenderSnapshot(engine::SnapshotPartsOf(*model), kTileSize, kTileSize, view);
+  engine::GameObject::DestroyImmediate(holder);
+  return pixels;
+}
+
 }  // namespace
 
 void RegisterTiles(const HatConfig& hats) {
   for (const HatConfig::Hat& hat : hats.hats) {
     if (hat.sprite.empty() || engine::SpriteRegistry::Find(hat.sprite) >= 0) continue;
-    // The model is built, drawn and dropped again: only its picture stays.
-    engine::GameObject* holder = engine::GameObject::Create("HatPicture", nullptr);
-    engine::GameObject* model = ContentLooks::BuildHat(ParseHatLook(hat.look).value_or(HatLook{}), hat.name, holder->transform());
-    engine::SnapshotView view;
-    view.pitchDegrees = 24;
-    view.margin = 0.1f;
-    engine::SpriteRegistry::Register(hat.sprite, kTileSize, kTileSize,
-                                     engine::RenderSnapshot(engine::SnapshotPartsOf(*model), kTileSize, kTileSize, view));
-    engine::GameObject::DestroyImmediate(holder);
+    // Painted when the shop first shows it: a run without a window never draws a tile.
+    engine::SpriteRegistry::RegisterPainted(hat.sprite, kTileSize, kTileSize,
+                                            [name = hat.name, look = hat.look] { return PaintTile(name, look); });
   }
 }
 

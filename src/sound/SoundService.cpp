@@ -10,7 +10,7 @@ namespace {
 
 engine::LoopId RegisterLoop(const char* name, const engine::SoundRecipe& recipe, engine::AudioBus bus) {
   const engine::LoopId found = engine::Audio::FindLoop(name);
-  return found != engine::kNoSound ? found : engine::Audio::AddLoop(name, engine::Render(recipe), bus);
+  return found != engine::kNoSound ? found : engine::Audio::AddLoop(name, recipe, bus);
 }
 
 }  // namespace
@@ -20,8 +20,7 @@ SoundService::SoundService(std::string settingsPath) : _settingsPath(std::move(s
     const auto id = static_cast<SoundId>(i);
     engine::EffectId effect = engine::Audio::FindEffect(SoundName(id));
     if (effect == engine::kNoSound)
-      effect = engine::Audio::AddEffect(SoundName(id), engine::Render(GameSounds::EffectRecipe(id)),
-                                        GameSounds::EffectOptionsOf(id));
+      effect = engine::Audio::AddEffect(SoundName(id), GameSounds::EffectRecipe(id), GameSounds::EffectOptionsOf(id));
     _effects[static_cast<size_t>(i)] = effect;
   }
   _theme = RegisterLoop(GameSounds::kThemeLoop, GameSounds::MusicTheme(), engine::AudioBus::Music);

@@ -13,8 +13,8 @@ namespace Client {
 // request the level worlds have handled (tests and headless runs read it).
 class SoundService {
  public:
-  // Renders and registers every sound (once per process: a later service finds them
-  // registered) and reads the settings file at `settingsPath` (none: the defaults, unsaved).
+  // Registers every sound from its recipe (once per process: a later service finds them
+  // registered; the output renders a sound only when a device plays it) and reads the settings file at `settingsPath` (none: the defaults, unsaved).
   explicit SoundService(std::string settingsPath = SoundSettings::DefaultPath());
 
   const SoundSettings& settings() const { return _settings; }

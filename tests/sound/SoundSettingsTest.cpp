@@ -120,7 +120,11 @@ TEST_F(SoundSettingsFileTest, EveryEffectAndLoopIsRegisteredOnce) {
     const auto id = static_cast<SoundId>(i);
     EXPECT_NE(first.Effect(id), engine::kNoSound) << SoundName(id) << " is registered";
     EXPECT_EQ(first.Effect(id), second.Effect(id)) << SoundName(id) << " is the same effect for both";
-    EXPECT_GT(engine::Audio::EffectSeconds(first.Effect(id)), 0.02f) << SoundName(id) << " has samples";
+    const float seconds = engine::Audio::EffectSeconds(first.Effect(id));
+    EXPECT_GT(seconds, 0.02f) << SoundName(id) << " has a length before it is rendered";
+    const engine::SampleBuffer& samples = engine::Audio::EffectSamples(first.Effect(id));
+    EXPECT_FLOAT_EQ(samples.Seconds(), seconds) << SoundName(id) << " renders to the length it was given";
+    EXPECT_GT(engine::Peak(samples), 0.05f) << SoundName(id) << " is not silent";
   }
   EXPECT_NE(first.themeLoop(), engine::kNoSound);
   EXPECT_NE(first.driveLoop(), engine::kNoSound);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/audio/Synth.h"
@@ -32,6 +33,8 @@ struct Variant {
 struct Effect {
   std::string name;
   SampleBuffer sound;
+  std::optional<SoundRecipe> recipe;  // not rendered yet: `sound` is empty until needed
+  float seconds = 0;                  // the sound's length, known before it is rendered
   EffectOptions options;
   std::map<int, Variant> variants;  // by quarter semitones from the sound's own pitch
   int plays = 0;
@@ -44,6 +47,7 @@ struct LoopTrack {
   std::string name;
   AudioBus bus = AudioBus::Music;
   std::vector<float> samples;
+  std::optional<SoundRecipe> recipe;  // main thread: rendered into samples before a device opens
   size_t position = 0;              // audio thread only
   float applied = 0;                // audio thread only: the gain of the last mixed frame
   std::atomic<float> published{0};  // gain * bus * master, for the audio thread
@@ -95,10 +99,25 @@ void EnsureFrameHook() {
 
 void MixHook(void*, Uint8* stream, int len) { Audio::MixLoops(reinterpret_cast<std::int16_t*>(stream), len / 4); }
 
+void RenderIfPending(Effect& effect) {
+  if (!effect.recipe) return;
+  effect.sound = Render(*effect.recipe, Audio::kSampleRate);
+  effect.recipe.reset();
+}
+
+// Called only while no device hook runs (before it is installed) or for a loop the hook
+// does not see yet: the samples never change under the audio thread.
+void RenderIfPending(LoopTrack& loop) {
+  if (!loop.recipe) return;
+  loop.samples = std::move(Render(*loop.recipe, Audio::kSampleRate).samples);
+  loop.recipe.reset();
+}
+
 Variant& GetVariant(Effect& effect, int quarterSemitones) {
   Variant& v = effect.variants[quarterSemitones];
-  if (v.seconds == 0) v.seconds = effect.sound.Seconds() / SemitonesToPitch(quarterSemitones / 4.0f);
+  if (v.seconds == 0) v.seconds = effect.seconds / SemitonesToPitch(quarterSemitones / 4.0f);
   if (S().device && !v.chunk) {
+    RenderIfPending(effect);
     const SampleBuffer pitched =
         quarterSemitones == 0 ? effect.sound : Resample(effect.sound, SemitonesToPitch(quarterSemitones / 4.0f));
     v.pcm.resize(pitched.samples.size() * 2);
@@ -150,7 +169,10 @@ bool Audio::Open() {
   Mix_AllocateChannels(kEffectChannels);
   s.device = true;
   s.voices.Resize(kEffectChannels);
-  for (int i = 0; i < s.loopCount.load(); ++i) Publish(s.loops[static_cast<size_t>(i)]);
+  for (int i = 0; i < s.loopCount.load(); ++i) {
+    RenderIfPending(s.loops[static_cast<size_t>(i)]);  // before the hook runs
+    Publish(s.loops[static_cast<size_t>(i)]);
+  }
   Mix_HookMusic(MixHook, nullptr);
   Log::Info("Audio| {} driver, {} Hz stereo, {} effect channels", driver, kSampleRate, kEffectChannels);
   return true;
@@ -176,15 +198,64 @@ void Audio::Close() {
 
 bool Audio::HasDevice() { return S().device; }
 
-EffectId Audio::AddEffect(const std::string& name, SampleBuffer sound, const EffectOptions& options) {
+namespace {
+
+EffectId AddEffectEntry(Effect effect, const EffectOptions& options) {
   EnsureFrameHook();
-  Effect effect;
-  effect.name = name;
-  effect.sound = std::move(sound);
   effect.options = options;
   effect.options.maxVoices = std::max(1, options.maxVoices);
   S().effects.push_back(std::move(effect));
   return static_cast<EffectId>(S().effects.size() - 1);
+}
+
+LoopId AddLoopEntry(const std::string& name, std::vector<float> samples, std::optional<SoundRecipe> recipe,
+                    AudioBus bus) {
+  State& s = S();
+  EnsureFrameHook();
+  const int index = s.loopCount.load();
+  const bool empty = samples.empty() && !(recipe && SampleCount(*recipe, Audio::kSampleRate) > 0);
+  if (index >= Audio::kMaxLoops || empty) {
+    Log::Error("Audio| loop {} not added ({})", name, empty ? "no samples" : "every loop slot is taken");
+    return kNoSound;
+  }
+  LoopTrack& loop = s.loops[static_cast<size_t>(index)];
+  loop.name = name;
+  loop.bus = bus;
+  loop.samples = std::move(samples);
+  loop.recipe = std::move(recipe);
+  if (s.device) RenderIfPending(loop);  // the hook does not see this slot before loopCount grows
+  loop.position = 0;
+  loop.applied = 0;
+  loop.gain = loop.target = loop.fadeLeft = 0;
+  Publish(loop);
+  s.loopCount.store(index + 1, std::memory_order_release);  // the hook sees the slot from now on
+  return index;
+}
+
+}  // namespace
+
+EffectId Audio::AddEffect(const std::string& name, SampleBuffer sound, const EffectOptions& options) {
+  Effect effect;
+  effect.name = name;
+  effect.seconds = sound.Seconds();
+  effect.sound = std::move(sound);
+  return AddEffectEntry(std::move(effect), options);
+}
+
+EffectId Audio::AddEffect(const std::string& name, const SoundRecipe& recipe, const EffectOptions& options) {
+  Effect effect;
+  effect.name = name;
+  effect.seconds = static_cast<float>(SampleCount(recipe, kSampleRate)) / kSampleRate;
+  effect.recipe = recipe;
+  return AddEffectEntry(std::move(effect), options);
+}
+
+const SampleBuffer& Audio::EffectSamples(EffectId id) {
+  static const SampleBuffer none;
+  if (id < 0 || id >= EffectCount()) return none;
+  Effect& effect = S().effects[static_cast<size_t>(id)];
+  RenderIfPending(effect);
+  return effect.sound;
 }
 
 EffectId Audio::FindEffect(const std::string& name) {
@@ -195,23 +266,15 @@ EffectId Audio::FindEffect(const std::string& name) {
 }
 
 LoopId Audio::AddLoop(const std::string& name, SampleBuffer sound, AudioBus bus) {
-  State& s = S();
-  EnsureFrameHook();
-  const int index = s.loopCount.load();
-  if (index >= kMaxLoops || sound.Empty()) {
-    Log::Error("Audio| loop {} not added ({})", name, sound.Empty() ? "no samples" : "every loop slot is taken");
-    return kNoSound;
-  }
-  LoopTrack& loop = s.loops[static_cast<size_t>(index)];
-  loop.name = name;
-  loop.bus = bus;
-  loop.samples = std::move(sound.samples);
-  loop.position = 0;
-  loop.applied = 0;
-  loop.gain = loop.target = loop.fadeLeft = 0;
-  Publish(loop);
-  s.loopCount.store(index + 1, std::memory_order_release);  // the hook sees the slot from now on
-  return index;
+  return AddLoopEntry(name, std::move(sound.samples), std::nullopt, bus);
+}
+
+LoopId Audio::AddLoop(const std::string& name, const SoundRecipe& recipe, AudioBus bus) {
+  return AddLoopEntry(name, {}, recipe, bus);
+}
+
+bool Audio::IsLoopRendered(LoopId id) {
+  return id >= 0 && id < S().loopCount.load() && !S().loops[static_cast<size_t>(id)].recipe;
 }
 
 LoopId Audio::FindLoop(const std::string& name) {
@@ -298,7 +361,7 @@ int Audio::ReplacedCount(EffectId id) {
 int Audio::ActiveVoices(EffectId id) { return S().voices.Active(id, S().clock); }
 
 float Audio::EffectSeconds(EffectId id) {
-  return id >= 0 && id < EffectCount() ? S().effects[static_cast<size_t>(id)].sound.Seconds() : 0;
+  return id >= 0 && id < EffectCount() ? S().effects[static_cast<size_t>(id)].seconds : 0;
 }
 
 int Audio::EffectCount() { return static_cast<int>(S().effects.size()); }
@@ -314,7 +377,10 @@ void Audio::Reset() {
   State& s = S();
   s.effects.clear();
   s.loopCount.store(0);
-  for (LoopTrack& loop : s.loops) loop.samples.clear();
+  for (LoopTrack& loop : s.loops) {
+    loop.samples.clear();
+    loop.recipe.reset();
+  }
   s.voices.Resize(kEffectChannels);
   s.clock = 0;
   s.master = 1;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/audio/SampleBuffer.h"
+#include "engine/audio/Synth.h"
 
 namespace engine {
 
@@ -43,9 +44,20 @@ class Audio {
 
   // Registers a one-shot effect; the name is for logs and look-ups.
   static EffectId AddEffect(const std::string& name, SampleBuffer sound, const EffectOptions& options);
+  // Registers an effect made from its recipe when it is first needed: when a device plays it
+  // or its samples are asked for. Its length is known at once, so a silent run keeps the
+  // same bookkeeping without ever rendering it.
+  static EffectId AddEffect(const std::string& name, const SoundRecipe& recipe, const EffectOptions& options);
+  // The effect's samples (rendered now if it came as a recipe); empty for an unknown id.
+  static const SampleBuffer& EffectSamples(EffectId effect);
   static EffectId FindEffect(const std::string& name);
   // Registers a loop that runs from now on at gain 0 (silent until faded in).
   static LoopId AddLoop(const std::string& name, SampleBuffer sound, AudioBus bus);
+  // A loop made from its recipe when a device opens (at once when one plays already); a
+  // silent run never renders it.
+  static LoopId AddLoop(const std::string& name, const SoundRecipe& recipe, AudioBus bus);
+  // Whether the loop's samples exist yet.
+  static bool IsLoopRendered(LoopId loop);
   static LoopId FindLoop(const std::string& name);
 
   // Starts one voice of the effect at `volume` and `pitch` times its own, varied by its

@@ -125,10 +125,14 @@ float SoundRecipe::Length() const {
   return end;
 }
 
+size_t SampleCount(const SoundRecipe& recipe, int sampleRate) {
+  return static_cast<size_t>(std::ceil(recipe.Length() * static_cast<float>(sampleRate)));
+}
+
 SampleBuffer Render(const SoundRecipe& recipe, int sampleRate) {
   SampleBuffer out;
   out.sampleRate = sampleRate;
-  out.samples.assign(static_cast<size_t>(std::ceil(recipe.Length() * static_cast<float>(sampleRate))), 0.0f);
+  out.samples.assign(SampleCount(recipe, sampleRate), 0.0f);
   const bool loop = recipe.loopSeconds > 0;
   for (size_t k = 0; k < recipe.tones.size(); ++k) {
     const Tone& tone = recipe.tones[k];

@@ -2,6 +2,7 @@
 // A small sound generator: tones and noise shaped by envelopes and frequency sweeps, layered
 // into one sound. Every sound of the game is a recipe of these rendered at start, so no
 // sound file is shipped. Rendering is deterministic: the same recipe gives the same samples.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct SoundRecipe {
 };
 
 SampleBuffer Render(const SoundRecipe& recipe, int sampleRate = 44100);
+// The number of samples Render makes of the recipe, without rendering it.
+size_t SampleCount(const SoundRecipe& recipe, int sampleRate = 44100);
 
 // The sound played `pitch` times faster: higher and shorter (linear interpolation).
 SampleBuffer Resample(const SampleBuffer& in, float pitch);

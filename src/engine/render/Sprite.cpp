@@ -13,6 +13,25 @@ std::deque<Sprite>& Sprites() {  // a deque keeps Get's pointers valid as sprite
   return sprites;
 }
 
+// The painters of the sprites not painted yet, by id.
+std::vector<SpritePainter>& Painters() {
+  static std::vector<SpritePainter> painters;
+  return painters;
+}
+
+void PaintIfPending(int id) {
+  auto& painters = Painters();
+  if (id >= static_cast<int>(painters.size()) || !painters[id]) return;
+  const SpritePainter paint = std::move(painters[id]);
+  painters[id] = nullptr;
+  Sprite& s = Sprites()[id];
+  std::vector<uint8_t> rgba = paint();
+  if (rgba.size() == static_cast<size_t>(s.width) * s.height * 4)
+    s.rgba = std::move(rgba);
+  else
+    s.rgba.assign(static_cast<size_t>(s.width) * s.height * 4, 0);
+}
+
 bool SizeMatches(int w, int h, const std::vector<uint8_t>& rgba) {
   return w > 0 && h > 0 && rgba.size() == static_cast<size_t>(w) * h * 4;
 }
@@ -23,6 +42,15 @@ int SpriteRegistry::Register(std::string name, int w, int h, std::vector<uint8_t
   if (!SizeMatches(w, h, rgba)) return -1;
   Sprites().push_back({std::move(name), w, h, std::move(rgba), 1});
   return static_cast<int>(Sprites().size()) - 1;
+}
+
+int SpriteRegistry::RegisterPainted(std::string name, int w, int h, SpritePainter paint) {
+  if (w <= 0 || h <= 0 || !paint) return -1;
+  Sprites().push_back({std::move(name), w, h, {}, 1});
+  const int id = static_cast<int>(Sprites().size()) - 1;
+  Painters().resize(Sprites().size());
+  Painters()[id] = std::move(paint);
+  return id;
 }
 
 int SpriteRegistry::Load(const std::string& path, std::string& error) {
@@ -38,6 +66,7 @@ int SpriteRegistry::Load(const std::string& path, std::string& error) {
 
 bool SpriteRegistry::Update(int id, int w, int h, std::vector<uint8_t> rgba) {
   if (id < 0 || id >= Count() || !SizeMatches(w, h, rgba)) return false;
+  if (id < static_cast<int>(Painters().size())) Painters()[id] = nullptr;  // new pixels replace the pending picture
   Sprite& s = Sprites()[id];
   s.width = w;
   s.height = h;
@@ -47,7 +76,13 @@ bool SpriteRegistry::Update(int id, int w, int h, std::vector<uint8_t> rgba) {
 }
 
 const Sprite* SpriteRegistry::Get(int id) {
-  return id >= 0 && id < Count() ? &Sprites()[id] : nullptr;
+  if (id < 0 || id >= Count()) return nullptr;
+  PaintIfPending(id);
+  return &Sprites()[id];
+}
+
+bool SpriteRegistry::IsPainted(int id) {
+  return id >= 0 && id < Count() && (id >= static_cast<int>(Painters().size()) || !Painters()[id]);
 }
 
 int SpriteRegistry::Find(const std::string& name) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/core/Time.h"
 #include "engine/input/Joystick.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Loop.h"
@@ -27,13 +28,22 @@ struct Press {
 struct State {
   std::vector<Ref<Canvas>> canvases;  // enabled canvases, in the order they were enabled
   DrawList2D frameList;
+  std::int64_t frameListFrame = -1;  // the frame frameList was built in
+  bool frameListDrawn = false;       // someone draws the list: build it every frame
   Press press;
   bool installed = false;
 };
 
+
 State& S() {
   static State state;
   return state;
+}
+
+void BuildFrameList() {
+  State& s = S();
+  UiSystem::BuildDrawList(s.frameList);
+  s.frameListFrame = Time::frameCount;
 }
 
 bool HasCanvasAbove(const GameObject* go) {
@@ -67,7 +77,7 @@ std::unordered_map<const GameObject*, int> RootIndices() {
 template <class T, class F>
 void ForEachLive(const GameObject* go, F&& f) {
   for (const auto& c : go->components())
-    if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) f(t);
+    if (auto* t = ComponentCast<T>(c.get()); t && t->IsAlive()) f(t);
 }
 
 void DrawWalk(GameObject* go, const internal::UiPlacement& parent, DrawList2D& out) {
@@ -97,7 +107,7 @@ UiGraphic* HitWalk(GameObject* go, const internal::UiPlacement& parent, glm::vec
   if (!screen.Contains(point)) return nullptr;
   const auto& components = go->components();
   for (auto it = components.rbegin(); it != components.rend(); ++it) {
-    auto* g = dynamic_cast<UiGraphic*>(it->get());
+    auto* g = ComponentCast<UiGraphic>(it->get());
     if (g && g->IsAlive() && g->enabled() && g->raycastTarget) return g;
   }
   return nullptr;
@@ -166,11 +176,19 @@ void UiSystem::Install() {
     Input::BeginFrame();
     if (Input::GetKeyDown(Key::Escape)) HandleBack();
   }, -1000);
-  // After everything that moves or changes the UI this frame, before the renderer draws.
-  Loop::AddHook(LoopPhase::AfterLateUpdate, [] { BuildDrawList(S().frameList); }, 1000);
+  // After everything that moves or changes the UI this frame, before the renderer draws; only
+  // once something draws the list (a headless run never builds it).
+  Loop::AddHook(LoopPhase::AfterLateUpdate, [] {
+    if (S().frameListDrawn) BuildFrameList();
+  }, 1000);
 }
 
-const DrawList2D& UiSystem::DrawList() { return S().frameList; }
+const DrawList2D& UiSystem::DrawList() {
+  State& s = S();
+  s.frameListDrawn = true;
+  if (s.frameListFrame != Time::frameCount) BuildFrameList();
+  return s.frameList;
+}
 
 void UiSystem::AddCanvas(Canvas* canvas) {
   auto& list = S().canvases;
@@ -266,6 +284,7 @@ bool UiSystem::IsPressed(const GameObject* object) {
 void UiSystem::Reset() {
   S().press = Press{};
   S().frameList.Clear();
+  S().frameListFrame = -1;
 }
 
 }  // namespace engine

@@ -25,10 +25,13 @@ class UiSystem {
  public:
   // Hooks the UI into the frame loop (once; every canvas calls it when it is created): the
   // input phase begins the input frame, which hands each pointer event to the UI before the
-  // joystick; after the late update the frame's draw list is built.
+  // joystick; after the late update the frame's draw list is built, once something draws it.
   static void Install();
 
-  // The draw list built for the current frame, for the renderer (after the late update).
+  // The draw list of the current frame, for the renderer. The first call says the list is
+  // drawn: from then on it is built every frame after the late update (the renderer keeps
+  // the reference); a call in a frame that has no list yet builds it at once. Until then
+  // nothing is built, so a headless run spends nothing on it.
   static const DrawList2D& DrawList();
   // Builds the draw list of every active canvas and the active joystick's ring, in draw order.
   static void BuildDrawList(DrawList2D& out);

@@ -16,14 +16,16 @@ namespace {
 
 using engine::Audio;
 
-engine::SampleBuffer Beep(float seconds, float hz = 440) {
+engine::SoundRecipe BeepRecipe(float seconds, float hz = 440) {
   engine::SoundRecipe recipe;
   engine::Tone tone;
   tone.startHz = tone.endHz = hz;
   tone.envelope = engine::Envelope{0.005f, 0.01f, 0.8f, seconds - 0.03f, 0.015f};
   recipe.tones.push_back(tone);
-  return engine::Render(recipe);
+  return recipe;
 }
+
+engine::SampleBuffer Beep(float seconds, float hz = 440) { return engine::Render(BeepRecipe(seconds, hz)); }
 
 // Sets an environment variable for the test's lifetime.
 class ScopedEnv {
@@ -124,6 +126,33 @@ TEST_F(AudioTest, VolumesMuteEffectsAndScaleLoops) {
   EXPECT_NEAR(Audio::LoopGain(music), 0.3f, 1e-4f) << "a fade of no length jumps";
   EXPECT_EQ(Audio::AddLoop("empty", engine::SampleBuffer{}, engine::AudioBus::Music), engine::kNoSound)
       << "a loop without samples is refused";
+}
+
+TEST_F(AudioTest, SoundsFromRecipesAreRenderedOnlyWhenADeviceNeedsThem) {
+  Audio::OpenSilent("headless run");
+  const engine::EffectId beep = Audio::AddEffect("beep", BeepRecipe(0.2f), {});
+  const engine::LoopId hum = Audio::AddLoop("hum", BeepRecipe(0.5f, 220), engine::AudioBus::Music);
+  ASSERT_NE(hum, engine::kNoSound);
+  EXPECT_FALSE(Audio::IsLoopRendered(hum)) << "a silent run renders no loop";
+  EXPECT_FLOAT_EQ(Audio::EffectSeconds(beep), Beep(0.2f).Seconds()) << "the length is known before rendering";
+  EXPECT_TRUE(Audio::Play(beep));
+  EXPECT_EQ(Audio::ActiveVoices(beep), 1);
+  Audio::Update(0.25f);
+  EXPECT_EQ(Audio::ActiveVoices(beep), 0) << "a silent voice lasts as long as the sound would";
+  EXPECT_EQ(Audio::AddLoop("empty", engine::SoundRecipe{}, engine::AudioBus::Music), engine::kNoSound)
+      << "a recipe of no length is refused like an empty loop";
+
+  const std::string path = (std::filesystem::temp_directory_path() / ("ft-audio-lazy-" + std::to_string(::getpid()) + ".raw")).string();
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", path);
+    ASSERT_TRUE(Audio::Open());
+    EXPECT_TRUE(Audio::IsLoopRendered(hum)) << "a device gets the loops rendered before it mixes them";
+    EXPECT_TRUE(Audio::Play(beep));
+    Audio::Close();
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(Audio::EffectSamples(beep).samples, Beep(0.2f).samples) << "the same samples as rendering at once";
 }
 
 TEST_F(AudioTest, TheDiskDriverWritesWhatIsPlayed) {
