@@ -1,6 +1,12 @@
 // Building a level scene from its file: reading and checking the file, creating every
-// object and baking the navmesh. Goal: under 150 ms for the largest shipped level.
+// object and baking the navmesh, or reading it from the navmesh cache as every build after
+// the first on a machine does. Goals for the largest shipped level: 50 ms baked, 25 ms from
+// the cache.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "content/ContentCatalog.h"
 #include "content/GameAssets.h"
@@ -10,6 +16,7 @@
 #include "content/LevelNavMesh.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshCache.h"
 #include "engine/scene/SceneManager.h"
 
 namespace {
@@ -34,22 +41,38 @@ std::string LargestLevel() {
   return best;
 }
 
-void BM_BuildLargestLevel(benchmark::State& state) {
+// `cached`: the navmesh comes from its file in a cache folder of the benchmark's own (as in
+// a new run on a machine that played the level before); else it is baked every time.
+void BuildLargestLevel(benchmark::State& state, bool cached) {
   engine::Log::SetQuiet(true);
   const std::string file = LargestLevel();
   const Client::GameAssets& assets = Client::ShippedGameAssets();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("floodtower-bench-navcache-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  engine::NavMeshCache::SetFolder(cached ? folder.string() : "");
   auto& scenes = engine::SceneManager::Get();
   scenes.Reset();
   bool built = false;
   scenes.Register("Largest", [&](engine::Scene&) { built = Client::BuildLevelFromFile(file, assets); });
+  if (cached) scenes.LoadSceneNow("Largest");  // the first build on the machine bakes and stores
   for (auto _ : state) {
+    engine::NavMeshCache::ClearMemory();  // a new run: nothing kept in memory
     scenes.LoadSceneNow("Largest");
     benchmark::DoNotOptimize(built);
   }
   state.SetLabel(Client::LevelFile::LevelNameOf(file) + (built ? "" : " (refused!)"));
   scenes.Reset();
+  engine::NavMeshCache::SetFolder("");
+  engine::NavMeshCache::ClearMemory();
+  std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_BuildLargestLevel)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_BuildLargestLevel_Baked(benchmark::State& state) { BuildLargestLevel(state, false); }
+BENCHMARK(BM_BuildLargestLevel_Baked)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_BuildLargestLevel_FromCache(benchmark::State& state) { BuildLargestLevel(state, true); }
+BENCHMARK(BM_BuildLargestLevel_FromCache)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // The navmesh bake alone, the costliest part of a build.
 void BM_BakeLargestNavMesh(benchmark::State& state) {

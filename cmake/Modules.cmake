@@ -37,7 +37,8 @@ function(floodtower_test_folder dir)
     FLOODTOWER_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     FLOODTOWER_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set(test_env "SDL_VIDEODRIVER=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
+  # The game run by a test keeps its data and its navmesh cache in the build folder, never in HOME.
+  set(test_env "SDL_VIDEODRIVER=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache")
   if(FLOODTOWER_TEST_PRELOAD)
     list(APPEND test_env "LD_PRELOAD=${FLOODTOWER_TEST_PRELOAD}")
   endif()

@@ -9,6 +9,7 @@
 #include "cli/SaveShowCommand.h"
 #include "cli/StatsCommand.h"
 #include "engine/core/DataDirectory.h"
+#include "engine/nav/NavMeshCache.h"
 
 namespace Client {
 const char* GameVersion();
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "floodtower: %s\n%s", error.c_str(), Client::UsageText());
     return 2;
   }
+  // A level's navmesh is baked once per machine and kept in the user's cache folder.
+  engine::NavMeshCache::SetFolder(engine::NavMeshCache::DefaultFolder());
   using Mode = Client::CommandLine::Mode;
   switch (cl->mode) {
     case Mode::Help:

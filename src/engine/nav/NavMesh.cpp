@@ -306,6 +306,61 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshSource& source, const NavMe
   return mesh;
 }
 
+namespace {
+
+// The size a tile of these counts takes, laid out as Detour lays it out when it adds the tile.
+size_t TileSize(const dtMeshHeader& h) {
+  const auto a4 = [](size_t n) { return (n + 3) & ~static_cast<size_t>(3); };
+  const auto count = [](int n) { return static_cast<size_t>(std::max(n, 0)); };
+  return a4(sizeof(dtMeshHeader)) + a4(sizeof(float) * 3 * count(h.vertCount)) + a4(sizeof(dtPoly) * count(h.polyCount)) +
+         a4(sizeof(dtLink) * count(h.maxLinkCount)) + a4(sizeof(dtPolyDetail) * count(h.detailMeshCount)) +
+         a4(sizeof(float) * 3 * count(h.detailVertCount)) + a4(4 * count(h.detailTriCount)) +
+         a4(sizeof(dtBVNode) * count(h.bvNodeCount)) + a4(sizeof(dtOffMeshConnection) * count(h.offMeshConCount));
+}
+
+}  // namespace
+
+std::unique_ptr<NavMesh> NavMesh::FromData(const unsigned char* data, size_t size, const NavMeshSettings& settings,
+                                           std::string* error) {
+  dtMeshHeader header;
+  if (!data || size < sizeof(header)) {
+    Fail(error, "navmesh data: too short for a tile");
+    return nullptr;
+  }
+  std::memcpy(&header, data, sizeof(header));
+  if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION) {
+    Fail(error, "navmesh data: not a tile of this Detour version");
+    return nullptr;
+  }
+  const bool negative = header.vertCount < 0 || header.polyCount <= 0 || header.maxLinkCount < 0 ||
+                        header.detailMeshCount < 0 || header.detailVertCount < 0 || header.detailTriCount < 0 ||
+                        header.bvNodeCount < 0 || header.offMeshConCount < 0;
+  if (negative || TileSize(header) != size || size > static_cast<size_t>(INT32_MAX)) {
+    Fail(error, "navmesh data: its counts do not match its size");
+    return nullptr;
+  }
+  auto* copy = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+  if (!copy) {
+    Fail(error, "navmesh data: out of memory");
+    return nullptr;
+  }
+  std::memcpy(copy, data, size);
+  std::unique_ptr<NavMesh> mesh(new NavMesh());
+  mesh->settings_ = settings;
+  mesh->polygonCount_ = header.polyCount - header.offMeshConCount;
+  mesh->boundsMin_ = {header.bmin[0], header.bmin[1], header.bmin[2]};
+  mesh->boundsMax_ = {header.bmax[0], header.bmax[1], header.bmax[2]};
+  if (!mesh->Finish(copy, static_cast<int>(size), error)) return nullptr;
+  return mesh;
+}
+
+std::vector<unsigned char> NavMesh::Data() const {
+  const dtNavMesh* mesh = mesh_;
+  const dtMeshTile* tile = mesh && mesh->getMaxTiles() > 0 ? mesh->getTile(0) : nullptr;
+  if (!tile || !tile->data) return {};
+  return std::vector<unsigned char>(tile->data, tile->data + tile->dataSize);
+}
+
 bool NavMesh::Finish(unsigned char* data, int size, std::string* error) {
   mesh_ = dtAllocNavMesh();
   if (!mesh_ || dtStatusFailed(mesh_->init(data, size, DT_TILE_FREE_DATA))) {

@@ -97,6 +97,13 @@ class NavMesh {
   // (non-finite numbers, nothing walkable, too large for the cell size).
   static std::unique_ptr<NavMesh> Build(const NavMeshSource& source, const NavMeshSettings& settings = {},
                                         std::string* error = nullptr);
+  // A mesh from the bytes Data() gave (a baked mesh kept on disk): null with *error when
+  // they are not a whole Detour tile of this library's version.
+  static std::unique_ptr<NavMesh> FromData(const unsigned char* data, size_t size, const NavMeshSettings& settings,
+                                           std::string* error = nullptr);
+  // The tile as bytes (this machine's byte order), for FromData. The bytes hold the areas'
+  // switches as they are now: take them right after the bake.
+  std::vector<unsigned char> Data() const;
   ~NavMesh();
   NavMesh(const NavMesh&) = delete;
   NavMesh& operator=(const NavMesh&) = delete;

@@ -1,13 +1,14 @@
 #include "engine/nav/NavMeshSurface.h"
 
 #include "engine/core/Log.h"
+#include "engine/nav/NavMeshCache.h"
 #include "engine/nav/Navigation.h"
 
 namespace engine {
 
 bool NavMeshSurface::Build(const NavMeshSource& source, const NavMeshSettings& settings) {
   std::string error;
-  std::unique_ptr<NavMesh> built = NavMesh::Build(source, settings, &error);
+  std::unique_ptr<NavMesh> built = NavMeshCache::Get(source, settings, &error);
   if (!built) {
     Log::Error("Nav| {}", error);
     return false;

@@ -11,8 +11,9 @@ namespace engine {
 // the mesh goes with it. The level builder adds one per level.
 class NavMeshSurface : public Cloneable<NavMeshSurface> {
  public:
-  // Builds the mesh from `source` and, when the component is live, makes it active. On
-  // failure the reason is logged ("Nav| ...") and the previous mesh is kept.
+  // Builds the mesh from `source` (or takes the one baked from the same before, see
+  // NavMeshCache) and, when the component is live, makes it active. On failure the reason
+  // is logged ("Nav| ...") and the previous mesh is kept.
   bool Build(const NavMeshSource& source, const NavMeshSettings& settings = {});
   // Uses an already built mesh (shared: copies of this component share it).
   void SetMesh(std::shared_ptr<NavMesh> mesh);
