@@ -385,10 +385,9 @@ void SceneManager::StartPending() {
   for (auto& r : pending) {
     Component* c = r.get();
     if (!c || c->started_ || c->destroyRequested_) continue;
-    if (!c->isActiveAndEnabled()) {
-      pendingStart_.push_back(r);  // starts when it is first enabled
-      continue;
-    }
+    // An inactive or disabled one leaves the list: activating or enabling it puts it back
+    // (Awaken, EnabledChanged), so hidden screens are not looked at every frame.
+    if (!c->isActiveAndEnabled()) continue;
     c->started_ = true;
     Rebucket(c);
     c->Start();
