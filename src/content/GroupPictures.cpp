@@ -76,7 +76,8 @@ void Register(const LevelGroupConfig& groups) {
     const std::string& name = groups.groups[g].sprite;
     if (name.empty() || engine::SpriteRegistry::Find(name) >= 0) continue;
     const int i = static_cast<int>(g);
-    engine::SpriteRegistry::Register(name, kSize, kSize, Paint(kPalettes[i % kPaletteCount], i));
+    // Painted when first drawn: a run without a window paints none.
+    engine::SpriteRegistry::RegisterPainted(name, kSize, kSize, [i] { return Paint(kPalettes[i % kPaletteCount], i); });
   }
 }
 

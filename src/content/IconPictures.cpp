@@ -69,8 +69,10 @@ glm::vec4 Coin(glm::vec2 p) {
   return glm::vec4(star ? shine : gold, 1);
 }
 
-void RegisterOnce(const char* name, const std::function<glm::vec4(glm::vec2)>& shape) {
-  if (engine::SpriteRegistry::Find(name) < 0) engine::SpriteRegistry::Register(name, kSize, kSize, Paint(shape));
+// Painted when first drawn: a run without a window paints none.
+void RegisterOnce(const char* name, std::function<glm::vec4(glm::vec2)> shape) {
+  if (engine::SpriteRegistry::Find(name) < 0)
+    engine::SpriteRegistry::RegisterPainted(name, kSize, kSize, [shape = std::move(shape)] { return Paint(shape); });
 }
 
 }  // namespace
