@@ -111,26 +111,42 @@ bool MeshPass::CollectInView(const RenderView& view, uint64_t frame, Bounds& rec
 void MeshPass::CollectCasters(const ShadowMap& shadow, uint64_t frame) {
   casterIndex_.clear();
   casters_.clear();
-  if (shadow.active())
+  stillIndex_.clear();
+  stillCasters_.clear();
+  casterStates_.clear();
+  casterRenderers_.clear();
+  redrawStill_ = false;
+  if (shadow.active()) {
     for (const Drawable& d : drawable_) {
       MeshRenderer* r = d.renderer;
       if (!r->castShadows || !shadow.frustum().Intersects(d.bounds)) continue;
       const std::shared_ptr<const Mesh>& mesh = Simpler(r->mesh);  // fine detail is lost in the map anyway
+      casterStates_.push_back({r, mesh.get(), r->transform()->localToWorldMatrix()});
+      casterRenderers_.push_back(r);
+    }
+    redrawStill_ = casterCache_.Update(frame, shadow.version(), casterStates_, casterStill_);
+    for (size_t c = 0; c < casterRenderers_.size(); ++c) {
+      const bool still = casterStill_[c] != 0;
+      if (still && !redrawStill_) continue;  // already in the kept map
+      MeshRenderer* r = casterRenderers_[c];
+      const std::shared_ptr<const Mesh>& mesh = Simpler(r->mesh);
       GpuMesh& gpu = meshes_.Get(mesh, frame);
       InstanceData data;
-      data.model = r->transform()->localToWorldMatrix();
+      data.model = casterStates_[c].model;
       for (int i = 0; i < mesh->subMeshCount(); ++i) {
         const SubMesh part = mesh->GetSubMesh(i);
         if (part.indexCount > 0 && !r->MaterialForSlot(i).transparent())
-          AddTo(casterIndex_, casters_, BatchKey(mesh->id(), i, false), &gpu, part, false, data);
+          AddTo(still ? stillIndex_ : casterIndex_, still ? stillCasters_ : casters_, BatchKey(mesh->id(), i, false), &gpu,
+                part, false, data);
       }
     }
+  }
   Upload();
 }
 
 void MeshPass::Upload() {
   staging_.clear();
-  for (auto* list : {&opaque_, &casters_})
+  for (auto* list : {&opaque_, &casters_, &stillCasters_})
     for (Batch& b : *list) {
       b.bufferOffset = staging_.size() * sizeof(InstanceData);
       staging_.insert(staging_.end(), b.instances.begin(), b.instances.end());
@@ -163,16 +179,25 @@ void MeshPass::DrawBatch(GpuMesh* mesh, const SubMesh& part, size_t offset, size
   instancesDrawn_ += static_cast<int>(count);
 }
 
-void MeshPass::DrawShadowCasters(const ShadowMap& shadow) {
-  if (casters_.empty()) return;
+bool MeshPass::DrawShadowCasters(ShadowMap& shadow) {
   depth_.Use();
   depth_.Set("uViewProj", shadow.lightViewProj());
   // Only the faces turned away from the sun go into the map: half the triangles, and the
   // lit faces never compare against themselves (no shadow acne). Open meshes such as
   // planes therefore cast nothing, which suits floors.
   glCullFace(GL_FRONT);
-  for (const Batch& b : casters_) DrawBatch(b.mesh, b.part, b.bufferOffset, b.instances.size(), true);
+  if (redrawStill_) {
+    shadow.BeginStill();
+    for (const Batch& b : stillCasters_) DrawBatch(b.mesh, b.part, b.bufferOffset, b.instances.size(), true);
+  }
+  if (casters_.empty()) {
+    shadow.UseStill();
+  } else {
+    shadow.BeginMoving(true);
+    for (const Batch& b : casters_) DrawBatch(b.mesh, b.part, b.bufferOffset, b.instances.size(), true);
+  }
   glCullFace(GL_BACK);
+  return redrawStill_;
 }
 
 GlProgram& MeshPass::SetLighting(const RenderView& view, const RenderSettings& s, const ShadowMap& shadow) {

@@ -8,6 +8,7 @@
 #include "engine/render/GpuMeshCache.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderView.h"
+#include "engine/render/ShadowCasterCache.h"
 
 namespace engine {
 
@@ -27,10 +28,13 @@ class MeshPass {
   // Sorts this frame's renderers in view into batches; `receivers` becomes the world box of
   // the opaque ones (false when there is none).
   bool CollectInView(const RenderView& view, uint64_t frame, Bounds& receivers);
-  // Then the shadow casters in the sun's box (none when `shadow` is inactive), and uploads
-  // the frame's instances.
+  // Then the shadow casters in the sun's box (none when `shadow` is inactive), sorted into
+  // those kept in the map of still casters and those drawn each frame, and uploads the
+  // frame's instances.
   void CollectCasters(const ShadowMap& shadow, uint64_t frame);
-  void DrawShadowCasters(const ShadowMap& shadow);
+  // Draws the map of still casters again when needed, then the moving ones over its copy;
+  // true when the still casters were drawn again.
+  bool DrawShadowCasters(ShadowMap& shadow);
   void DrawOpaque(const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
   void DrawTransparent(const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
   void Purge(uint64_t frame) { meshes_.Purge(frame); }
@@ -72,8 +76,13 @@ class MeshPass {
   GLuint instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
   std::vector<InstanceData> staging_;
-  std::unordered_map<uint64_t, size_t> opaqueIndex_, casterIndex_;
-  std::vector<Batch> opaque_, casters_;
+  std::unordered_map<uint64_t, size_t> opaqueIndex_, casterIndex_, stillIndex_;
+  std::vector<Batch> opaque_, casters_, stillCasters_;
+  ShadowCasterCache casterCache_;
+  std::vector<ShadowCasterCache::Caster> casterStates_;
+  std::vector<MeshRenderer*> casterRenderers_;
+  std::vector<char> casterStill_;
+  bool redrawStill_ = false;
   std::vector<Translucent> translucent_;
   std::vector<Drawable> drawable_;  // every renderer to draw this frame, in view or not
   int drawCalls_ = 0;

@@ -1,5 +1,10 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include <SDL_timer.h>
 #include <epoxy/gl.h>
 
 #include "engine/core/Time.h"
@@ -69,14 +74,104 @@ RenderView Renderer::MakeView(const Camera& camera, int width, int height, float
   return v;
 }
 
+// An offscreen colour and depth target for the 3D scene at a lower resolution.
+struct Renderer::SceneTarget {
+  GLuint framebuffer = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+  ~SceneTarget() {
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (color) glDeleteRenderbuffers(1, &color);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+  }
+  bool Resize(int w, int h) {
+    if (framebuffer && w == width && h == height) return true;
+    if (!framebuffer) {
+      glGenFramebuffers(1, &framebuffer);
+      glGenRenderbuffers(1, &color);
+      glGenRenderbuffers(1, &depth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    width = complete ? w : 0;
+    height = complete ? h : 0;
+    return complete;
+  }
+};
+
+const char* RenderPassName(RenderPass pass) {
+  static constexpr const char* kNames[] = {"prepare", "shadow", "sky", "opaque", "water",
+                                           "transparent", "effects", "upscale", "ui"};
+  static_assert(std::size(kNames) == static_cast<size_t>(RenderPass::Count));
+  return kNames[static_cast<int>(pass)];
+}
+
+void Renderer::SetSceneScale(float scale) { sceneScale_ = std::clamp(scale, 0.25f, 1.0f); }
+
+void Renderer::EndPass(RenderPass pass) {
+  if (!passTiming_) return;
+  glFinish();
+  const double now = static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / SDL_GetPerformanceFrequency();
+  passMs_[static_cast<int>(pass)] = now - passStart_;
+  passStart_ = now;
+}
+
 void Renderer::Render(int width, int height) {
   ++frame_;
   stats_ = {};
+  if (passTiming_) {
+    glFinish();
+    std::fill(std::begin(passMs_), std::end(passMs_), 0.0);
+    passStart_ = static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / SDL_GetPerformanceFrequency();
+  }
   GLint screenFramebuffer = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screenFramebuffer);
+  Passes& p = *passes_;
+  const Camera* camera = Camera::main();
+  if (camera) {
+    stats_.hadCamera = true;
+    const int sw = std::max(1, static_cast<int>(std::lround(width * sceneScale_)));
+    const int sh = std::max(1, static_cast<int>(std::lround(height * sceneScale_)));
+    if (!target_) target_ = std::make_unique<SceneTarget>();
+    if (sceneScale_ < 1.0f && (sw < width || sh < height) && target_->Resize(sw, sh)) {
+      RenderScene(*camera, target_->framebuffer, sw, sh);
+      // Stretched over the whole picture, smoothly.
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, target_->framebuffer);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(screenFramebuffer));
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFramebuffer));
+      glViewport(0, 0, width, height);
+      EndPass(RenderPass::Upscale);
+    } else {
+      RenderScene(*camera, static_cast<GLuint>(screenFramebuffer), width, height);
+    }
+  } else {
+    glViewport(0, 0, width, height);
+    const glm::vec3 clear = RenderSettings::Current().skyHorizonColor;
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (drawList_) {
+    if (!camera) p.ui.Prepare(*drawList_);
+    p.ui.Draw(width, height, p.textures);
+    stats_.drawCalls += p.ui.drawCalls();
+    EndPass(RenderPass::Ui);
+  }
+  glBindVertexArray(0);
+}
+
+void Renderer::RenderScene(const Camera& camera, GLuint framebuffer, int width, int height) {
   const RenderSettings& settings = RenderSettings::Current();
   Passes& p = *passes_;
-
+  stats_.sceneWidth = width;
+  stats_.sceneHeight = height;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, width, height);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -87,45 +182,40 @@ void Renderer::Render(int width, int height) {
   // mirrors that on screen, so front faces appear clockwise.
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
-  const Camera* camera = Camera::main();
-  // With a camera the sky paints every pixel first, so only depth needs clearing.
-  const glm::vec3 clear = settings.skyHorizonColor;
+  const glm::vec3 clear = SkyPass::ColorBelowHorizon(settings);
   glClearColor(clear.r, clear.g, clear.b, 1);
-  glClear(camera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  if (camera) {
-    stats_.hadCamera = true;
-    view_ = MakeView(*camera, width, height, Time::time);
-    Bounds receivers;
-    const bool anyOpaque = p.meshes.CollectInView(view_, frame_, receivers);
-    if (!anyOpaque || !p.shadow.Fit(view_, settings, &receivers)) p.shadow.Disable();
-    p.meshes.CollectCasters(p.shadow, frame_);
-    if (p.shadow.active()) {
-      p.shadow.Begin();
-      p.meshes.DrawShadowCasters(p.shadow);
-      p.shadow.End(static_cast<GLuint>(screenFramebuffer), width, height);
-    }
-    p.sky.Draw(view_, settings);
-    // CPU work while the GPU draws the shadow map: the opaque pass waits for it.
-    p.particles.Prepare(view_);
-    p.text.Prepare(view_);
-    if (drawList_) p.ui.Prepare(*drawList_);
-    p.meshes.DrawOpaque(view_, settings, p.shadow);
-    p.water.Draw(view_, settings, frame_);
-    p.meshes.DrawTransparent(view_, settings, p.shadow);
-    p.particles.Draw(view_, settings);
-    p.text.Draw(view_, settings, p.textures);
-    stats_.meshInstances = p.meshes.instancesDrawn();
-    stats_.particles = p.particles.particlesDrawn();
-    stats_.drawCalls = p.meshes.drawCalls() + p.water.drawCalls() + p.particles.drawCalls() + p.text.drawCalls() + 1;
-    if (frame_ % 300 == 0) p.meshes.Purge(frame_);
+  view_ = MakeView(camera, width, height, Time::time);
+  Bounds receivers;
+  const bool anyOpaque = p.meshes.CollectInView(view_, frame_, receivers);
+  if (!anyOpaque || !p.shadow.Fit(view_, settings, &receivers)) p.shadow.Disable();
+  p.meshes.CollectCasters(p.shadow, frame_);
+  EndPass(RenderPass::Prepare);
+  if (p.shadow.active()) {
+    stats_.shadowRedrawn = p.meshes.DrawShadowCasters(p.shadow);
+    p.shadow.End(framebuffer, width, height);
   }
-  if (drawList_) {
-    if (!camera) p.ui.Prepare(*drawList_);
-    p.ui.Draw(width, height, p.textures);
-    stats_.drawCalls += p.ui.drawCalls();
-  }
-  glBindVertexArray(0);
+  EndPass(RenderPass::Shadow);
+  p.sky.Draw(view_, settings);
+  EndPass(RenderPass::Sky);
+  // CPU work while the GPU draws the shadow map: the opaque pass waits for it.
+  p.particles.Prepare(view_);
+  p.text.Prepare(view_);
+  if (drawList_) p.ui.Prepare(*drawList_);
+  p.meshes.DrawOpaque(view_, settings, p.shadow);
+  EndPass(RenderPass::Opaque);
+  p.water.Draw(view_, settings, frame_);
+  EndPass(RenderPass::Water);
+  p.meshes.DrawTransparent(view_, settings, p.shadow);
+  EndPass(RenderPass::Transparent);
+  p.particles.Draw(view_, settings);
+  p.text.Draw(view_, settings, p.textures);
+  EndPass(RenderPass::Effects);
+  stats_.meshInstances = p.meshes.instancesDrawn();
+  stats_.particles = p.particles.particlesDrawn();
+  stats_.drawCalls = p.meshes.drawCalls() + p.water.drawCalls() + p.particles.drawCalls() + p.text.drawCalls() + 1;
+  if (frame_ % 300 == 0) p.meshes.Purge(frame_);
 }
 
 }  // namespace engine

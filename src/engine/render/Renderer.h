@@ -10,11 +10,17 @@ namespace engine {
 
 class Camera;
 
+// The passes of a frame, in the order they run (timed with SetPassTiming).
+enum class RenderPass { Prepare, Shadow, Sky, Opaque, Water, Transparent, Effects, Upscale, Ui, Count };
+const char* RenderPassName(RenderPass pass);
+
 struct RenderStats {
   int drawCalls = 0;
   int meshInstances = 0;  // mesh parts drawn (shadow casters included)
   int particles = 0;
   bool hadCamera = false;
+  bool shadowRedrawn = false;  // the sun's map of the still casters was drawn again
+  int sceneWidth = 0, sceneHeight = 0;  // pixels the 3D scene was drawn at
 };
 
 // The forward renderer: the main camera's view of every visible MeshRenderer, WaterSurface,
@@ -37,6 +43,15 @@ class Renderer {
   void Render(int width, int height);
   // The 2D list drawn over the scene each frame (read only; null: no UI).
   void SetDrawList(const DrawList2D* list) { drawList_ = list; }
+  // The share of the resolution the 3D scene is drawn at (0.25..1), then stretched over
+  // the picture; the UI is always drawn at full resolution. 1: straight into the picture.
+  void SetSceneScale(float scale);
+  float sceneScale() const { return sceneScale_; }
+  // Benchmarks: waits for the GPU after every pass and keeps each one's time (slows the
+  // frame; the passes no longer overlap).
+  void SetPassTiming(bool on) { passTiming_ = on; }
+  // Milliseconds of each pass in the last timed frame.
+  double passMilliseconds(RenderPass pass) const { return passMs_[static_cast<int>(pass)]; }
 
   const RenderStats& stats() const { return stats_; }
   // The view of the last frame (cameras, tests).
@@ -49,7 +64,16 @@ class Renderer {
 
  private:
   struct Passes;
+  struct SceneTarget;
+  // Draws the camera's view into the bound framebuffer of `width` x `height`.
+  void RenderScene(const Camera& camera, unsigned framebuffer, int width, int height);
+  void EndPass(RenderPass pass);
   std::unique_ptr<Passes> passes_;
+  std::unique_ptr<SceneTarget> target_;
+  float sceneScale_ = 1.0f;
+  bool passTiming_ = false;
+  double passMs_[static_cast<int>(RenderPass::Count)] = {};
+  double passStart_ = 0;
   const DrawList2D* drawList_ = nullptr;
   RenderView view_;
   RenderStats stats_;

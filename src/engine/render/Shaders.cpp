@@ -129,18 +129,21 @@ const char* const kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-// A grid over the whole screen at the far plane (aGrid: -1..1). The gradient is computed
-// at the grid's vertices, which is smooth enough for it; only the small bright sun is
-// worked out per pixel, and only near it.
+// A grid over the whole screen at the far plane (aGrid: -1..1), clipped a little under the
+// horizon. The gradient is computed at the grid's vertices, which is smooth enough for it;
+// only the small bright sun is worked out per pixel, and only near it.
 const char* const kSkyVertex = R"(
 layout(location = 0) in vec2 aGrid;
 uniform mat4 uInverseViewProj;  // rotation-only view
+uniform float uBelowHorizon;    // drawn down to this far under the horizon (unit y)
 out vec3 vDirection;
 out vec3 vColor;
 void main() {
   vec4 far = uInverseViewProj * vec4(aGrid, 1.0, 1.0);
   vDirection = far.xyz / far.w;
-  vColor = SkyColor(normalize(vDirection).y);
+  float y = normalize(vDirection).y;
+  vColor = SkyColor(y);
+  gl_ClipDistance[0] = y + uBelowHorizon;
   gl_Position = vec4(aGrid, 1.0, 1.0);
 }
 )";
@@ -185,7 +188,8 @@ uniform vec3 uSunColor;
 out vec4 vColor;
 out vec4 vFog;
 out float vCrest;
-out vec3 vWorld;
+out vec2 vFoamUv;
+uniform vec4 uFoamRect;  // the foam picture's origin (world x, z) and 1 / its world size
 void main() {
   vec2 xz = aPosition.xz;
   float k = uWave.y, phase = uWave.z, h = uWave.x;
@@ -216,41 +220,37 @@ void main() {
   vColor = vec4(color, mix(uColor.a, 1.0, fresnel));
   vFog = FogAt(world.xyz);
   vCrest = h > 0.0 ? y / h : 0.0;
-  vWorld = world.xyz;
+  vFoamUv = (world.xz - uFoamRect.xy) * uFoamRect.zw;
   gl_Position = uViewProj * world;
 }
 )";
 
-const char* const kWaterFragment = R"(#version 330 core
+// Built twice: with FOAM defined it reads the baked foam picture (WaterFoam) once per
+// pixel; keep its formula in step with WaterFoam::FoamFrom.
+const char* const kWaterFragment = R"(
 in vec4 vColor;
 in vec4 vFog;
 in float vCrest;
-in vec3 vWorld;
+in vec2 vFoamUv;
+uniform sampler2D uFoam;
 uniform float uWaterHeight;
-uniform int uFoamCount;
-uniform vec3 uFoamMin[16];
-uniform vec3 uFoamMax[16];
+uniform float uFoamBaked;  // the water height the picture was baked at
 out vec4 fragColor;
-// Foam where the surface meets a box (the CPU passes only those that meet it): a band
-// along its outline that wobbles with the waves, and a pale sheet over a top just under
-// the surface.
-float EdgeFoam(vec3 p) {
-  float foam = 0.0;
-  for (int i = 0; i < uFoamCount; ++i) {
-    vec3 lo = uFoamMin[i], hi = uFoamMax[i];
-    float over = uWaterHeight - hi.y;  // > 0: the top has gone under
-    vec2 q = abs(p.xz - (lo.xz + hi.xz) * 0.5) - (hi.xz - lo.xz) * 0.5;
-    float outside = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
-    // The band wobbles with the swell's crests, which cost nothing here.
-    float band = 1.0 - smoothstep(0.0, 0.45 + 0.3 * vCrest, abs(outside));
-    if (over > 0.0) band = max(band * (1.0 - over * 2.5), step(outside, 0.0) * (1.0 - smoothstep(0.0, 0.4, over)) * 0.55);
-    foam = max(foam, band);
-  }
-  return clamp(foam, 0.0, 1.0);
-}
 void main() {
   float crest = clamp((vCrest - 0.6) * 2.5, 0.0, 1.0) * 0.15;
-  float edge = uFoamCount > 0 ? EdgeFoam(vWorld) : 0.0;
+  float edge = 0.0;
+#ifdef FOAM
+  // r: distance to the nearest outline; g: that box's top; b: the top the pixel lies in
+  // (tops relative to the baked height, 0.5 + y / 2; b = 0: in no box).
+  vec3 t = texture(uFoam, vFoamUv).rgb;
+  float over = uWaterHeight - (uFoamBaked + (t.g - 0.5) * 2.0);
+  float overInside = t.b > 0.0 ? uWaterHeight - (uFoamBaked + (t.b - 0.5) * 2.0) : -1.0;
+  // A band along the outline that wobbles with the swell's crests, fading as its top
+  // goes under, and a pale sheet over a top just under the surface.
+  float band = (1.0 - smoothstep(0.0, 0.45 + 0.3 * vCrest, t.r)) * (over > 0.0 ? max(1.0 - over * 2.5, 0.0) : 1.0);
+  float sheet = overInside > 0.0 ? (1.0 - smoothstep(0.0, 0.4, overInside)) * 0.55 : 0.0;
+  edge = clamp(max(band, sheet), 0.0, 1.0);
+#endif
   vec3 color = mix(vColor.rgb, vec3(0.94, 0.97, 1.0), max(crest, edge * 0.7));
   fragColor = vec4(mix(color, vFog.rgb, vFog.a), max(vColor.a, edge * 0.8));
 }

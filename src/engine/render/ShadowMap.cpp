@@ -15,15 +15,16 @@ constexpr float kCasterReach = 80.0f;
 }  // namespace
 
 ShadowMap::~ShadowMap() {
-  if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-  if (texture_) glDeleteTextures(1, &texture_);
+  for (Target* t : {&still_, &moving_}) {
+    if (t->framebuffer) glDeleteFramebuffers(1, &t->framebuffer);
+    if (t->texture) glDeleteTextures(1, &t->texture);
+  }
 }
 
-bool ShadowMap::Allocate(int size) {
-  if (size == size_ && texture_) return true;
-  if (!texture_) glGenTextures(1, &texture_);
-  if (!framebuffer_) glGenFramebuffers(1, &framebuffer_);
-  glBindTexture(GL_TEXTURE_2D, texture_);
+bool ShadowMap::AllocateTarget(Target& t, int size) {
+  if (!t.texture) glGenTextures(1, &t.texture);
+  if (!t.framebuffer) glGenFramebuffers(1, &t.framebuffer);
+  glBindTexture(GL_TEXTURE_2D, t.texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -34,18 +35,49 @@ bool ShadowMap::Allocate(int size) {
   glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.texture, 0);
   glDrawBuffer(GL_NONE);
   glReadBuffer(GL_NONE);
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  size_ = complete ? size : 0;
   return complete;
+}
+
+bool ShadowMap::Allocate(int size) {
+  if (size == size_ && still_.texture) return true;
+  const bool complete = AllocateTarget(still_, size) && AllocateTarget(moving_, size);
+  size_ = complete ? size : 0;
+  ++version_;  // the kept map is gone
+  return complete;
+}
+
+ShadowMap::Box ShadowMap::HoldOrRefit(const Box& held, const glm::vec3& lo, const glm::vec3& hi, float texels) {
+  const glm::vec2 needed = glm::vec2(hi) - glm::vec2(lo);
+  if (held.valid) {
+    const glm::vec2 size = glm::vec2(held.hi) - glm::vec2(held.lo);
+    const bool inside = glm::all(glm::greaterThanEqual(lo, held.lo)) && glm::all(glm::lessThanEqual(hi, held.hi));
+    // A box far larger than what is needed wastes the map's texels: fit anew.
+    const bool snug = std::max(needed.x, needed.y) >= 0.6f * std::max(size.x, size.y);
+    if (inside && snug) return held;
+  }
+  // Room to spare around the view (a fifth of its size each way, 4 units at least), sizes in
+  // steps of 8 units and the centre on whole texels, so the shadows do not shimmer.
+  const glm::vec2 room = glm::max(needed * 0.2f, glm::vec2(4.0f));
+  const float step = 8.0f;
+  const glm::vec2 side = glm::ceil((needed + 2.0f * room) / step) * step;
+  const glm::vec2 texel = side / texels;
+  const glm::vec2 centre = glm::floor(((glm::vec2(lo) + glm::vec2(hi)) * 0.5f) / texel) * texel;
+  Box box;
+  box.lo = glm::vec3(centre - side * 0.5f, lo.z - 10.0f);
+  box.hi = glm::vec3(centre + side * 0.5f, hi.z + 10.0f);
+  box.valid = true;
+  return box;
 }
 
 bool ShadowMap::Fit(const RenderView& v, const RenderSettings& s, const Bounds* receivers) {
   active_ = false;
+  sampleStill_ = false;
   if (s.shadowDistance <= 0 || s.shadowStrength <= 0) return false;
   if (!Allocate(std::clamp(s.shadowMapSize, 256, 8192))) return false;
   const glm::vec3 to = -glm::normalize(s.sunDirection);  // toward the sun
@@ -80,16 +112,14 @@ bool ShadowMap::Fit(const RenderView& v, const RenderSettings& s, const Bounds* 
     hi = glm::min(hi, rhi);
     if (lo.x >= hi.x || lo.y >= hi.y) return false;  // nothing in view takes a shadow
   }
-  // Sizes in steps of 8 units and positions in whole texels, so the shadows do not shimmer
-  // while the camera moves.
-  const float step = 8.0f;
-  const glm::vec2 size = glm::ceil((glm::vec2(hi) - glm::vec2(lo)) / step + 0.01f) * step;
-  const glm::vec2 texel = size / float(size_);
-  const glm::vec2 centre = (glm::vec2(lo) + glm::vec2(hi)) * 0.5f;
-  const glm::vec2 snapped = glm::floor(centre / texel) * texel;
-  const glm::vec2 a = snapped - size * 0.5f, b = snapped + size * 0.5f;
+  if (to != heldSun_) held_.valid = false;
+  const Box box = HoldOrRefit(held_, lo, hi, static_cast<float>(size_));
+  if (!held_.valid || box.lo != held_.lo || box.hi != held_.hi) ++version_;
+  held_ = box;
+  heldSun_ = to;
+  const glm::vec2 texel = (glm::vec2(box.hi) - glm::vec2(box.lo)) / float(size_);
   texelWorld_ = std::max(texel.x, texel.y);
-  const glm::mat4 proj = glm::orthoLH_NO(a.x, b.x, a.y, b.y, lo.z - kCasterReach, hi.z);
+  const glm::mat4 proj = glm::orthoLH_NO(box.lo.x, box.hi.x, box.lo.y, box.hi.y, box.lo.z - kCasterReach, box.hi.z);
   lightViewProj_ = proj * lightView;
   const glm::mat4 bias = glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
   shadowMatrix_ = bias * lightViewProj_;
@@ -98,13 +128,28 @@ bool ShadowMap::Fit(const RenderView& v, const RenderSettings& s, const Bounds* 
   return true;
 }
 
-void ShadowMap::Begin() {
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+void ShadowMap::Bind(const Target& t) {
+  glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
   glViewport(0, 0, size_, size_);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
+}
+
+void ShadowMap::BeginStill() {
+  Bind(still_);
+  glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void ShadowMap::BeginMoving(bool fromStill) {
+  sampleStill_ = false;
+  if (fromStill) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, still_.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, moving_.framebuffer);
+    glBlitFramebuffer(0, 0, size_, size_, 0, 0, size_, size_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  }
+  Bind(moving_);
+  if (!fromStill) glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 void ShadowMap::End(GLuint screenFramebuffer, int width, int height) {

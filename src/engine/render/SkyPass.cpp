@@ -11,6 +11,8 @@ namespace {
 
 // Columns and rows of the screen grid the gradient is computed on.
 constexpr int kColumns = 8, kRows = 24;
+// How far under the horizon the sky is drawn (the y of a unit view direction).
+constexpr float kBelowHorizon = 0.2f;
 
 }  // namespace
 
@@ -65,15 +67,23 @@ void SkyPass::Draw(const RenderView& v, const RenderSettings& s) {
   program.Set("uInverseViewProj", glm::inverse(proj * rotationOnly));
   program.Set("uSunTo", sunTo);
   program.Set("uSunColor", s.sunColor * s.sunIntensity);
-  // The background: first, over every pixel, leaving depth alone.
+  program.Set("uBelowHorizon", kBelowHorizon);
+  // The background, first and without depth, but only above the horizon (the clip plane
+  // of the vertex shader): below it the view meets the water or the scene, and whatever
+  // is left there keeps the clear colour, the sky's colour under the horizon. A software
+  // rasteriser pays for every pixel a triangle covers, hidden or not.
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
+  glEnable(GL_CLIP_DISTANCE0);
   glBindVertexArray(vao_);
   glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
+  glDisable(GL_CLIP_DISTANCE0);
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
 }
+
+glm::vec3 SkyPass::ColorBelowHorizon(const RenderSettings& s) { return s.SkyColor(-kBelowHorizon * 2); }
 
 }  // namespace engine

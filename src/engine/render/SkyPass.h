@@ -7,8 +7,9 @@
 
 namespace engine {
 
-// The sky gradient with the sun's glow: the background, drawn first over the whole picture
-// (on a software rasteriser that is cheaper than clearing and then testing depth for it).
+// The sky gradient with the sun's glow: the background, drawn first, above the horizon and
+// a little under it. Under that the view meets the water (whose grid reaches far) or the
+// scene; the picture is cleared to ColorBelowHorizon for the rest.
 class SkyPass {
  public:
   SkyPass() = default;
@@ -17,6 +18,8 @@ class SkyPass {
   ~SkyPass();
   bool Init(std::string& error);
   void Draw(const RenderView& view, const RenderSettings& settings);
+  // The colour of the sky well under the horizon: the clear colour under the sky.
+  static glm::vec3 ColorBelowHorizon(const RenderSettings& settings);
 
  private:
   GlProgram plain_;    // gradient only

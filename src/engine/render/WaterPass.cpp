@@ -20,21 +20,48 @@ void WaterPass::Free(Grid& g) {
   glDeleteVertexArrays(1, &g.vao);
   glDeleteBuffers(1, &g.vertices);
   glDeleteBuffers(1, &g.indices);
+  if (g.foamTexture) glDeleteTextures(1, &g.foamTexture);
+}
+
+bool WaterPass::PrepareFoam(Grid& g, const WaterSurface& w, float height) {
+  g.foam.Update(w.foamBoxes, height);
+  if (g.foam.empty()) return false;
+  if (!g.foamTexture) {
+    glGenTextures(1, &g.foamTexture);
+    glBindTexture(GL_TEXTURE_2D, g.foamTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    // Beyond the picture: far from any outline, under a high top, in no box (no foam).
+    const float border[4] = {1, 1, 0, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  }
+  glBindTexture(GL_TEXTURE_2D, g.foamTexture);
+  if (g.foamUploaded != g.foam.version()) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.foam.width(), g.foam.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 g.foam.rgba().data());
+    g.foamUploaded = g.foam.version();
+  }
+  return true;
 }
 
 bool WaterPass::Init(std::string& error) {
-  return program_.Build("water", shaders::WithAtmosphere(shaders::kWaterVertex).c_str(), shaders::kWaterFragment,
-                        error);
+  const std::string vertex = shaders::WithAtmosphere(shaders::kWaterVertex);
+  return program_.Build("water", vertex.c_str(), shaders::WithDefines("", shaders::kWaterFragment).c_str(), error) &&
+         foamProgram_.Build("water", vertex.c_str(), shaders::WithDefines("#define FOAM\n", shaders::kWaterFragment).c_str(),
+                            error);
 }
 
-WaterPass::Grid& WaterPass::GridFor(const WaterSurface& w, const glm::vec2& focus, uint64_t frame) {
-  Grid& g = grids_[&w];
-  g.lastUsed = frame;
+void WaterPass::BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model, const glm::vec2& focus) {
   const int cells = std::clamp(w.resolution, 2, 256);
   const float detail = std::max(w.detailSize, 1e-3f);
   std::vector<float> xs = WaterSurface::GridLines(w.size.x, focus.x, detail, cells);
   std::vector<float> zs = WaterSurface::GridLines(w.size.y, focus.y, detail, cells);
-  if (g.vao && xs == g.xs && zs == g.zs) return g;
+  const float height = model[3].y;
+  std::vector<bool> holding = WaterFoam::Holding(g.foam.boxes(), height, w.waveHeight);
+  if (g.vao && xs == g.xs && zs == g.zs && g.builtFoam == g.foam.version() && holding == g.builtHolding) return;
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vertices);
@@ -59,21 +86,34 @@ WaterPass::Grid& WaterPass::GridFor(const WaterSurface& w, const glm::vec2& focu
     for (size_t i = 0; i < xs.size(); ++i)
       points.emplace_back(xs[i], std::max(spacing(xs, i), spacing(zs, j)), zs[j]);
   const auto cols = static_cast<uint32_t>(xs.size());
-  std::vector<uint32_t> idx;
+  std::vector<uint32_t> plain, foam;
   for (uint32_t j = 0; j + 1 < zs.size(); ++j)
     for (uint32_t i = 0; i + 1 < cols; ++i) {
       const uint32_t a = j * cols + i, b = a + 1, c = a + cols + 1, d = a + cols;
-      idx.insert(idx.end(), {a, b, c, a, c, d});
+      // The cell's world rectangle (the water turns about y only).
+      glm::vec2 lo(1e30f), hi(-1e30f);
+      for (uint32_t k : {a, c}) {
+        const glm::vec4 p = model * glm::vec4(points[k].x, 0, points[k].z, 1);
+        lo = glm::min(lo, glm::vec2(p.x, p.z));
+        hi = glm::max(hi, glm::vec2(p.x, p.z));
+      }
+      const WaterFoam::Cell kind = WaterFoam::Classify(g.foam.boxes(), lo, hi, height, w.waveHeight);
+      if (kind == WaterFoam::Cell::Hidden) continue;
+      (kind == WaterFoam::Cell::Foam ? foam : plain).insert((kind == WaterFoam::Cell::Foam ? foam : plain).end(),
+                                                          {a, b, c, a, c, d});
     }
+  g.plainCount = static_cast<GLsizei>(plain.size());
+  plain.insert(plain.end(), foam.begin(), foam.end());
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
   glBufferData(GL_ARRAY_BUFFER, points.size() * sizeof(glm::vec3), points.data(), GL_DYNAMIC_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, idx.size() * sizeof(uint32_t), idx.data(), GL_DYNAMIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, plain.size() * sizeof(uint32_t), plain.data(), GL_DYNAMIC_DRAW);
   glBindVertexArray(0);
-  g.indexCount = static_cast<GLsizei>(idx.size());
+  g.indexCount = static_cast<GLsizei>(plain.size());
   g.xs = std::move(xs);
   g.zs = std::move(zs);
-  return g;
+  g.builtFoam = g.foam.version();
+  g.builtHolding = std::move(holding);
 }
 
 void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t frame) {
@@ -89,11 +129,6 @@ void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t fram
       continue;
     if (!begun) {
       begun = true;
-      program_.Use();
-      program_.Set("uViewProj", v.viewProj);
-      SetAtmosphereUniforms(program_, v, s);
-      program_.Set("uSunTo", -glm::normalize(s.sunDirection));
-      program_.Set("uSunColor", s.sunColor * s.sunIntensity);
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
@@ -107,32 +142,40 @@ void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t fram
     const float height = glm::dot(v.position - pos, up);
     const glm::vec3 onWater = along < -0.05f ? v.position + v.forward * (height / -along) : v.position;
     const glm::vec3 local = glm::vec3(glm::inverse(model) * glm::vec4(onWater, 1));
-    const Grid& grid = GridFor(*w, {local.x, local.z}, frame);
-
-    const float k = glm::two_pi<float>() / std::max(w->waveLength, 1e-3f);
-    program_.Set("uModel", model);
-    program_.Set("uWave", glm::vec4(w->waveHeight, k, v.time * w->waveSpeed * k, std::max(w->waveLength, 1e-3f)));
-    program_.Set("uColor", w->color);
-    program_.Set("uDeepColor", w->deepColor);
-    program_.Set("uWaterHeight", pos.y);
-    // Only boxes that meet the surface now (or lie just under it) foam: the shader's loop is
-    // paid by every pixel of water.
-    std::vector<glm::vec3> lo, hi;
-    for (const WaterSurface::FoamBox& box : w->foamBoxes) {
-      if (static_cast<int>(lo.size()) >= WaterSurface::kMaxFoamBoxes) break;
-      if (pos.y < box.min.y || pos.y > box.max.y + 0.4f) continue;
-      lo.push_back(box.min);
-      hi.push_back(box.max);
-    }
-    const int foam = static_cast<int>(lo.size());
-    program_.Set("uFoamCount", foam);
-    if (foam > 0) {
-      glUniform3fv(program_.Location("uFoamMin"), foam, &lo[0].x);
-      glUniform3fv(program_.Location("uFoamMax"), foam, &hi[0].x);
-    }
+    Grid& grid = grids_[w];
+    grid.lastUsed = frame;
+    // Only boxes that meet the surface now (or lie just under it) foam.
+    glActiveTexture(GL_TEXTURE1);
+    const bool foam = PrepareFoam(grid, *w, pos.y);
+    glActiveTexture(GL_TEXTURE0);
+    BuildGrid(grid, *w, model, {local.x, local.z});
     glBindVertexArray(grid.vao);
-    glDrawElements(GL_TRIANGLES, grid.indexCount, GL_UNSIGNED_INT, nullptr);
-    ++drawCalls_;
+    const float k = glm::two_pi<float>() / std::max(w->waveLength, 1e-3f);
+    auto draw = [&](GlProgram& program, GLsizei first, GLsizei count) {
+      if (count <= 0) return;
+      program.Use();
+      program.Set("uViewProj", v.viewProj);
+      SetAtmosphereUniforms(program, v, s);
+      program.Set("uSunTo", -glm::normalize(s.sunDirection));
+      program.Set("uSunColor", s.sunColor * s.sunIntensity);
+      program.Set("uModel", model);
+      program.Set("uWave", glm::vec4(w->waveHeight, k, v.time * w->waveSpeed * k, std::max(w->waveLength, 1e-3f)));
+      program.Set("uColor", w->color);
+      program.Set("uDeepColor", w->deepColor);
+      program.Set("uWaterHeight", pos.y);
+      if (&program == &foamProgram_) {
+        const WaterFoam& f = grid.foam;
+        program.Set("uFoam", 1);
+        program.Set("uFoamBaked", f.bakedHeight());
+        program.Set("uFoamRect", glm::vec4(f.origin(), 1.0f / (f.texel() * f.width()), 1.0f / (f.texel() * f.height())));
+      }
+      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
+      ++drawCalls_;
+    };
+    // Most of the water shades plainly; only cells the foam can reach read its picture.
+    draw(program_, 0, grid.plainCount);
+    draw(foam ? foamProgram_ : program_, grid.plainCount, grid.indexCount - grid.plainCount);
   }
   if (begun) {
     glEnable(GL_CULL_FACE);

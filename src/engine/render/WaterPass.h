@@ -6,6 +6,7 @@
 #include "engine/render/GlProgram.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderView.h"
+#include "engine/render/WaterFoam.h"
 
 namespace engine {
 
@@ -28,14 +29,24 @@ class WaterPass {
   struct Grid {
     GLuint vao = 0, vertices = 0, indices = 0;
     GLsizei indexCount = 0;
+    GLsizei plainCount = 0;     // the first indices: cells the foam never reaches
     std::vector<float> xs, zs;  // the lines it was built from
+    uint64_t builtFoam = 0;     // and the foam's version
+    std::vector<bool> builtHolding;  // and which of its boxes held the swell
     uint64_t lastUsed = 0;
+    WaterFoam foam;
+    GLuint foamTexture = 0;
+    uint64_t foamUploaded = 0;  // the foam's version in the texture
   };
-  // The grid of `w` for this view, rebuilt when its lines moved.
-  Grid& GridFor(const WaterSurface& w, const glm::vec2& focus, uint64_t frame);
+  // The grid of `w` for this view, rebuilt when its lines moved or the boxes that meet the
+  // surface changed. Cells hidden inside a box are left out; the foam's cells come last.
+  void BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model, const glm::vec2& focus);
   static void Free(Grid& g);
+  // The surface's foam picture in its texture, baked again when needed; false: no foam.
+  static bool PrepareFoam(Grid& g, const WaterSurface& w, float height);
 
-  GlProgram program_;
+  GlProgram program_;      // without foam
+  GlProgram foamProgram_;  // with the foam picture
   std::unordered_map<const WaterSurface*, Grid> grids_;
   int drawCalls_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SkyPass.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/WaterSurface.h"
@@ -32,6 +33,8 @@ GameObject* AddShape(PrimitiveType type, const glm::vec3& pos, const glm::vec3& 
 
 float Channel(const Image::Pixel& p, int c) { return c == 0 ? p.r : c == 1 ? p.g : p.b; }
 
+// The sky is drawn down to a little under the horizon; further down (where the water or the
+// scene always stands in a level) the picture keeps the clear colour, the sky's colour there.
 TEST_F(RenderPictureTest, SkyShowsItsGradientFromTopToBottom) {
   RenderSettings& s = RenderSettings::Current();
   s.skyTopColor = {0.1f, 0.3f, 0.9f};
@@ -45,7 +48,8 @@ TEST_F(RenderPictureTest, SkyShowsItsGradientFromTopToBottom) {
 
   for (int y : {2, enginetest::GlHarness::kHeight / 2, enginetest::GlHarness::kHeight - 3}) {
     const glm::vec2 pixel(enginetest::GlHarness::kWidth / 2 + 0.5f, y + 0.5f);
-    const glm::vec3 expected = s.SkyColor(cam->ScreenPointToRay(pixel).direction.y) * 255.0f;
+    const float up = cam->ScreenPointToRay(pixel).direction.y;
+    const glm::vec3 expected = (up > -0.15f ? s.SkyColor(up) : engine::SkyPass::ColorBelowHorizon(s)) * 255.0f;
     const Image::Pixel got = img.At(static_cast<int>(pixel.x), y);
     for (int c = 0; c < 3; ++c)
       EXPECT_NEAR(Channel(got, c), expected[c], 6.0f)
