@@ -120,7 +120,7 @@ int ReplayViewer::FramesDue(float real) {
   clock_ = std::min(clock_ + real * static_cast<float>(speed_), kMaxLag);
   int due = 0;
   const float step = std::max(lastDt_, 1e-4f);
-  while (clock_ >= step && due < kMaxFramesPerPicture * speed_) {
+  while (clock_ + 1e-6f >= step && due < kMaxFramesPerPicture * speed_) {
     clock_ -= step;
     ++due;
   }
@@ -172,6 +172,7 @@ int ReplayViewer::Run() {
     }
     window_.EndFrame();
     if (ran > 0 || player_.over()) UpdateTitle();
+    if (afterPicture) afterPicture();
     if (player_.over() && player_.replay().script) break;  // a script drives a test: it ends with its run
     if (player_.over() && !announced) {
       announced = true;

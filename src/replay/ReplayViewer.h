@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -23,6 +25,17 @@ class ReplayViewer {
   // (a script ends with its last frame).
   // Returns 1 when the window cannot open, else 0.
   int Run();
+
+  // A viewer key, as if pressed (SDL key code).
+  void Press(int keycode) { OnKey(keycode); }
+  // Puts the free camera at `position`, turned `yaw` degrees about up and tipped `pitch` up.
+  void SetFreePose(glm::vec3 position, float yaw, float pitch) {
+    freePosition_ = position;
+    yaw_ = yaw;
+    pitch_ = pitch;
+  }
+  // Called after every picture (tests drive the viewer from here).
+  std::function<void()> afterPicture;
 
   // Viewer state, for tests.
   bool paused() const { return paused_; }
