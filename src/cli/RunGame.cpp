@@ -32,6 +32,7 @@
 #include "content/LevelFile.h"
 #include "content/LevelFileWatcher.h"
 #include "frame/DevShortcuts.h"
+#include "sound/SoundSettings.h"
 #include "frame/GameSaves.h"
 #include "kestrum/Service.h"
 #include "levels/LevelState.h"
@@ -235,6 +236,9 @@ int RunGame(const CommandLine& cl) {
     }
     // A script drives a test: its frames go as fast as they are drawn.
     if (replay && replay->script) windowOptions.vsync = false;
+    // The player's choice; runs that must give the same picture every time keep it off.
+    windowOptions.autoResolution = cl.mode != CommandLine::Mode::Screenshot && !replay &&
+                                   SoundSettings::Load(SoundSettings::DefaultPath()).autoResolution;
     if (cl.mode == CommandLine::Mode::Screenshot) {
       windowOptions.fixedFrameTime = 1.0f / 60;  // the same picture on every machine
       options.maxFrames = cl.frames;

@@ -67,6 +67,7 @@ SoundSettings SoundSettings::Load(const std::string& path, std::string* message)
   ReadVolume(j, "masterVolume", settings.masterVolume, problems);
   ReadVolume(j, "musicVolume", settings.musicVolume, problems);
   ReadVolume(j, "effectsVolume", settings.effectsVolume, problems);
+  ReadSwitch(j, "autoResolution", settings.autoResolution, problems);
   if (!problems.empty()) {
     // The fields that could be read are kept; the others stay at their defaults.
     const std::string line = "Settings| " + path + ": " + problems + "; those keep their defaults";
@@ -81,7 +82,8 @@ std::string SoundSettings::ToJson() const {
                             {"soundOn", soundOn},
                             {"masterVolume", masterVolume},
                             {"musicVolume", musicVolume},
-                            {"effectsVolume", effectsVolume}};
+                            {"effectsVolume", effectsVolume},
+                            {"autoResolution", autoResolution}};
   return j.dump(2) + "\n";
 }
 

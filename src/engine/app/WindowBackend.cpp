@@ -17,6 +17,11 @@ WindowBackend::WindowBackend(WindowOptions options) : options_(std::move(options
 
 WindowBackend::~WindowBackend() {
   if (renderHook_) Loop::RemoveHook(renderHook_);
+  for (void*& f : fences_)
+    if (f) {
+      glDeleteSync(static_cast<GLsync>(f));
+      f = nullptr;
+    }
   renderer_.reset();  // GL objects go before their context
   window_.reset();
 }
@@ -39,6 +44,7 @@ bool WindowBackend::Open(std::string& error) {
     listeners_.insert(listeners_.begin(), {nextListenerId_++, [](const SDL_Event& e) { Input::HandleEvent(e); }});
   }
   renderHook_ = Loop::AddHook(LoopPhase::Render, [this] { RenderFrame(); }, Renderer::kLoopOrder);
+  resolutionScale_.SetEnabled(options_.autoResolution);
   UpdateScreen();
   lastCounter_ = SDL_GetPerformanceCounter();
   return true;
@@ -73,6 +79,7 @@ bool WindowBackend::BeginFrame(float& dt) {
   const double real = static_cast<double>(now - lastCounter_) / SDL_GetPerformanceFrequency();
   lastCounter_ = now;
   dt = options_.fixedFrameTime > 0 ? options_.fixedFrameTime : static_cast<float>(real);
+  if (renderer_) renderer_->SetSceneScale(resolutionScale_.AddFrame(real * 1000.0));
   return !quit_;
 }
 
@@ -83,7 +90,19 @@ void WindowBackend::RenderFrame() {
 }
 
 void WindowBackend::EndFrame() {
-  if (window_) window_->Swap();
+  if (!window_) return;
+  window_->Swap();
+  WaitForFramesInFlight();
+}
+
+void WindowBackend::WaitForFramesInFlight() {
+  // The frame before the one just swapped must be done before the next one is built.
+  if (GLsync oldest = static_cast<GLsync>(fences_[0])) {
+    glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);  // 1 s at most
+    glDeleteSync(oldest);
+  }
+  fences_[0] = fences_[1];
+  fences_[1] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool WindowBackend::SaveScreenshot(const std::string& path, std::string& error) {

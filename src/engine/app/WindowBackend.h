@@ -10,6 +10,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/Backend.h"
 #include "engine/render/GlWindow.h"
+#include "engine/render/ResolutionScale.h"
 
 namespace engine {
 
@@ -21,12 +22,19 @@ struct WindowOptions : GlWindowOptions {
   float fixedFrameTime = 0;
   // Hand every SDL event to the input module and draw the UI canvases' draw list.
   bool connectInputAndUi = true;
+  // Draw the 3D scene at a lower resolution when frames take longer than the target
+  // (ResolutionScale); off: always the window's full resolution. Pictures meant to be the
+  // same on every run (screenshots, benchmarks) keep it off.
+  bool autoResolution = false;
 };
 
 // The frame loop in an SDL2 window with OpenGL 3.3 (Mesa's llvmpipe is enough). Each
 // frame it polls SDL's events, hands every one to the event listeners, keeps Screen up to
 // date, draws through its Renderer in LoopPhase::Render (order Renderer::kLoopOrder) and
 // swaps. F11 and Alt+Enter toggle borderless fullscreen; closing the window quits.
+//
+// At most two frames are in flight: after each swap it waits until the frame before the
+// one just swapped is drawn (a fence per frame), so the driver never queues frames up.
 //
 // Wiring: Open connects Input::HandleEvent as the first event listener and gives the
 // renderer UiSystem::DrawList() (unless options.connectInputAndUi is off). Anything else
@@ -66,6 +74,8 @@ class WindowBackend : public Backend {
   void RequestQuit() { quit_ = true; }
 
   Renderer* renderer() const { return renderer_.get(); }
+  // The automatic resolution scale of the 3D scene (SetEnabled turns it on or off).
+  ResolutionScale& resolutionScale() { return resolutionScale_; }
   GlWindow* window() const { return window_.get(); }
 
  private:
@@ -79,8 +89,12 @@ class WindowBackend : public Backend {
   std::vector<std::pair<int, EventListener>> listeners_;
   int nextListenerId_ = 1;
   int renderHook_ = 0;
+  void WaitForFramesInFlight();
+
   bool quit_ = false;
   uint64_t lastCounter_ = 0;
+  ResolutionScale resolutionScale_;
+  void* fences_[2] = {nullptr, nullptr};  // GLsync of the last two swapped frames, oldest first
 };
 
 // Runs `app` for `frames` frames and writes the last one to `path` (checked first, so a

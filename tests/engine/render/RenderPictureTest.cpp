@@ -294,3 +294,44 @@ TEST_F(RenderPictureTest, WaterFoamsWhereItMeetsABoxStandingInIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The automatic resolution scale draws the 3D scene smaller and stretches it; the UI on
+// top stays at full resolution (its edges stay sharp to the pixel).
+TEST_F(RenderPictureTest, ScaledSceneKeepsThePictureAndTheUiStaysSharp) {
+  MakeCamera({0, 3, -6}, {0, 0.5f, 0});
+  AddShape(PrimitiveType::Plane, {0, 0, 0}, {30, 1, 30}, {0.7f, 0.7f, 0.7f, 1});
+  AddShape(PrimitiveType::Box, {0, 0.5f, 0}, glm::vec3(1.5f), {0.9f, 0.3f, 0.2f, 1});
+  engine::DrawItem2D panel;
+  panel.min = {40, 40};
+  panel.max = {101, 101};  // an odd edge: a stretched picture would blur it
+  panel.color = {0.1f, 0.9f, 0.2f, 1};
+  ui.items = {panel};
+  engine::Renderer& renderer = *enginetest::GlHarness::Get().renderer;
+
+  const Image full = Draw("scale_full");
+  EXPECT_EQ(renderer.stats().sceneWidth, enginetest::GlHarness::kWidth);
+  renderer.SetSceneScale(0.5f);
+  const Image half = Draw("scale_half");
+  renderer.SetSceneScale(1.0f);
+  EXPECT_EQ(renderer.stats().sceneWidth, enginetest::GlHarness::kWidth / 2);
+  EXPECT_EQ(renderer.stats().sceneHeight, enginetest::GlHarness::kHeight / 2);
+
+  // The same scene: every pixel near its full-resolution colour, away from edges.
+  double difference = 0;
+  for (int y = 0; y < enginetest::GlHarness::kHeight; ++y)
+    for (int x = 0; x < enginetest::GlHarness::kWidth; ++x) {
+      const Image::Pixel a = full.At(x, y), b = half.At(x, y);
+      difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    }
+  difference /= 3.0 * enginetest::GlHarness::kWidth * enginetest::GlHarness::kHeight;
+  EXPECT_LT(difference, 6.0) << "mean difference per channel between full and half resolution";
+  EXPECT_GT(At(half, engine::Camera::main()->WorldToScreenPoint({0, 0.75f, -0.75f})).r, 150) << "the box still shows";
+  // The UI's edge is crisp: the column right inside is fully the panel, the one outside not at all.
+  const Image::Pixel inside = half.At(100, 70), outside = half.At(101, 70);
+  EXPECT_TRUE(inside.g > 220 && inside.r < 40) << Describe(inside);
+  EXPECT_GT(outside.r, 120) << "right beside the panel no green bleeds out, got " << Describe(outside);
+}
+
+}  // namespace
