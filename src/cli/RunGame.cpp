@@ -132,6 +132,8 @@ int CheckPlayFile(const std::string& file) {
 const char* GameVersion();
 
 int RunGame(const CommandLine& cl) {
+  // The terminal is the player's: the log's information lines go to the log file only.
+  engine::Log::SetInfoOnStderr(cl.verbose);
   std::optional<Replay> replay;
   if (!cl.replayFile.empty()) {
     std::string error;
@@ -178,8 +180,6 @@ int RunGame(const CommandLine& cl) {
     }
     engine::DataDirectory::SetOverride(privateDir.path);
   }
-  // The terminal is the player's: the log's information lines go to the log file only.
-  engine::Log::SetInfoOnStderr(cl.verbose);
   OpenLogFile();
   DevShortcuts::enabled = replay ? replay->header.dev : cl.dev;
   if (replay && !replay->header.save.empty()) {

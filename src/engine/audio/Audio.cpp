@@ -16,6 +16,7 @@
 #include "engine/audio/Synth.h"
 #include "engine/audio/VoiceTable.h"
 #include "engine/core/Log.h"
+#include "engine/core/StderrCapture.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Loop.h"
 
@@ -150,6 +151,16 @@ bool Audio::Open() {
   State& s = S();
   EnsureFrameHook();
   if (s.device) return true;
+  // Sound libraries print their probing (no card, no sound server) on stderr; it belongs in
+  // the log, not on the player's terminal.
+  StderrCapture probing;
+  const bool opened = OpenDevice();
+  probing.ReleaseIntoLog("Audio| driver");
+  return opened;
+}
+
+bool Audio::OpenDevice() {
+  State& s = S();
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     SaySilent(fmt::format("no sound device ({})", SDL_GetError()));
     return false;

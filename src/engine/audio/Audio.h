@@ -96,6 +96,9 @@ class Audio {
   // Mixes the loops' next `frames` stereo frames into `stream` (16-bit, interleaved), as the
   // device's hook does; public for the mixing benchmark.
   static void MixLoops(std::int16_t* stream, int frames);
+
+ private:
+  static bool OpenDevice();
 };
 
 }  // namespace engine

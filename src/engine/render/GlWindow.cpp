@@ -6,6 +6,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/core/Log.h"
+#include "engine/core/StderrCapture.h"
+
 namespace engine {
 namespace {
 
@@ -14,6 +17,15 @@ constexpr const char* kMesaHint = "install Mesa's OpenGL driver: sudo apt-get in
 bool DriverIs(const char* name) {
   const char* d = std::getenv("SDL_VIDEODRIVER");
   return d && SDL_strcasecmp(d, name) == 0;
+}
+
+// Starts SDL's video; what the display libraries print while SDL probes for a display
+// server (a missing Wayland runtime folder, say) goes to the log instead of the terminal.
+bool InitVideo() {
+  StderrCapture probing;
+  const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  probing.ReleaseIntoLog("Window| display");
+  return ok;
 }
 
 }  // namespace
@@ -30,7 +42,7 @@ bool GlWindow::DisplayAvailable(std::string& reason) {
     reason = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (SDL_VIDEODRIVER=offscreen draws without one)";
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!InitVideo()) {
     reason = std::string("no display: ") + SDL_GetError();
     return false;
   }
@@ -41,7 +53,7 @@ bool GlWindow::DisplayAvailable(std::string& reason) {
 }
 
 std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!InitVideo()) {
     error = std::string("no display: ") + SDL_GetError();
     return nullptr;
   }
