@@ -25,6 +25,7 @@ constexpr float kTurnDegreesPerPixel = 0.25f;
 constexpr int kScriptFramesPerPicture = 8;
 constexpr int kMaxFramesPerPicture = 8;  // at 1x; a slower machine falls behind instead
 constexpr float kMaxLag = 0.25f;          // seconds of recording the viewer may owe
+constexpr int kSkipFramesPerPicture = 600;  // running ahead to the last match
 
 glm::quat LookRotation(float yawDegrees, float pitchDegrees) {
   // The engine's cameras look along +z; yaw turns about +y, pitch tips the view up (+) or down.
@@ -117,6 +118,10 @@ int ReplayViewer::FramesDue(float real) {
     return step;
   }
   if (player_.replay().script) return kScriptFramesPerPicture;
+  if (player_.frame() < skipTo_) {
+    clock_ = 0;
+    return static_cast<int>(std::min<std::int64_t>(kSkipFramesPerPicture, skipTo_ - player_.frame()));
+  }
   clock_ = std::min(clock_ + real * static_cast<float>(speed_), kMaxLag);
   int due = 0;
   const float step = std::max(lastDt_, 1e-4f);
@@ -146,6 +151,10 @@ int ReplayViewer::Run() {
                                            engine::Renderer::kLoopOrder - 1);
   const int after = engine::Loop::AddHook(engine::LoopPhase::Render, [this] { SwapCameraOut(); },
                                           engine::Renderer::kLoopOrder + 1);
+  // A saved session of several matches opens at its last one: the earlier matches run
+  // ahead without pictures.
+  if (const auto& outcome = player_.replay().outcome; outcome && outcome->matches.size() > 1)
+    skipTo_ = outcome->matches.back().startFrame - 1;
   bool announced = false;
   float real = 0;
   UpdateTitle();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include <glm/glm.hpp>
@@ -16,6 +17,7 @@ namespace Client {
 // input): Space pauses and resumes, "." steps one frame while paused, 1, 2 and 4 set the
 // speed, F frees the camera (WASD or the arrows move it, Q and E lower and raise it, a right
 // drag turns it; F again follows the game's camera), Escape or closing the window ends it.
+// A run of several matches (a saved session) opens at its last match.
 // The free camera only draws: the game's camera, which the simulation reads, is put back
 // after every picture.
 class ReplayViewer {
@@ -57,6 +59,7 @@ class ReplayViewer {
   bool quit_ = false;
   int speed_ = 1;
   float clock_ = 0;       // real seconds (times the speed) not yet played
+  std::int64_t skipTo_ = 0;  // frames up to here run ahead
   float lastDt_ = 1.0f / 60;
   bool free_ = false;
   bool turning_ = false;

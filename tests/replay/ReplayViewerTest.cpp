@@ -114,4 +114,31 @@ TEST_F(ReplayViewerTest, SpeedPauseStepAndAFreeCameraLeaveTheSimulationAlone) {
   EXPECT_NEAR(drawnFrom.back().z, 100, 1e-3);
 }
 
+TEST_F(ReplayViewerTest, ASessionOfSeveralMatchesOpensAtItsLastMatch) {
+  engine::WindowBackend window(options_);
+  engine::SceneManager::Get().Register("ViewerTest", [](engine::Scene&) {
+    engine::GameObject* cam = engine::GameObject::Create("cam");
+    cam->tag = "MainCamera";
+    cam->AddComponent<engine::Camera>();
+  });
+  ASSERT_TRUE(engine::SceneManager::Get().LoadSceneNow("ViewerTest"));
+  Client::Replay replay;
+  replay.header.screen = {160, 120};
+  replay.outcome = Client::ReplayOutcome{};
+  replay.outcome->frames = 1000;
+  replay.outcome->matches = {{"Level01", 2, 300, "win", {}}, {"Level02", 700, 0, "unfinished", {}}};
+  Client::ReplayPlayer player(replay);
+  Client::ReplayViewer viewer(window, player);
+  std::vector<std::int64_t> framesAfter;
+  viewer.afterPicture = [&] {
+    framesAfter.push_back(player.frame());
+    if (framesAfter.size() == 3) viewer.Press(SDLK_ESCAPE);
+  };
+  if (viewer.Run() != 0) GTEST_SKIP() << "no OpenGL window can be opened here";
+  ASSERT_EQ(framesAfter.size(), 3u);
+  EXPECT_EQ(framesAfter[0], 600) << "the first match runs ahead, hundreds of frames a picture";
+  EXPECT_EQ(framesAfter[1], 699) << "up to the frame before the last match's level";
+  EXPECT_EQ(framesAfter[2], 700) << "then the last match plays at its pace";
+}
+
 }  // namespace
