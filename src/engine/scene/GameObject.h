@@ -89,6 +89,7 @@ class GameObject : public Object {
 
  private:
   friend class SceneManager;
+  friend class Scene;
   friend class Transform;
   GameObject() = default;
   void Attach(std::unique_ptr<Component> c);

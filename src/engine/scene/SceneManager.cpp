@@ -9,17 +9,26 @@ namespace engine {
 
 // ---------------------------------------------------------------- scene
 
-std::vector<GameObject*> Scene::RootObjects() const {
-  std::vector<GameObject*> roots;
-  for (const auto& o : objects_)
-    if (!o->transform()->parent()) roots.push_back(o.get());
-  return roots;
+GameObject* Scene::FindRoot(std::string_view name) const {
+  for (GameObject* o : roots_)
+    if (o->name == name && o->IsAlive()) return o;
+  return nullptr;
 }
 
-GameObject* Scene::FindRoot(std::string_view name) const {
-  for (const auto& o : objects_)
-    if (!o->transform()->parent() && o->name == name && o->IsAlive()) return o.get();
-  return nullptr;
+void Scene::AddRoot(GameObject* o) {
+  const auto at = std::lower_bound(roots_.begin(), roots_.end(), o->sceneSlot_,
+                                   [](const GameObject* r, size_t slot) { return r->sceneSlot_ < slot; });
+  if (at != roots_.end() && *at == o) return;
+  roots_.insert(at, o);
+}
+
+void Scene::RemoveRoot(GameObject* o) {
+  if (!roots_.empty() && roots_.back() == o) {  // an object given its parent as it is made
+    roots_.pop_back();
+    return;
+  }
+  const auto it = std::find(roots_.begin(), roots_.end(), o);
+  if (it != roots_.end()) roots_.erase(it);
 }
 
 // ---------------------------------------------------------------- registry and loading
@@ -82,6 +91,7 @@ void SceneManager::DestroyScene(Scene& scene) {
       }
   }
   bulkDestroy_ = false;
+  scene.roots_.clear();
   scene.objects_.clear();
 }
 
@@ -109,6 +119,7 @@ GameObject* SceneManager::NewObject(std::string name, Transform* parent) {
   raw->scene_ = scene;
   raw->sceneSlot_ = scene->objects_.size();
   scene->objects_.push_back(std::move(go));
+  scene->roots_.push_back(raw);  // the newest object: last in order; a parent takes it out again
   raw->transform_ = raw->AddComponent<Transform>();
   if (parent) raw->transform_->SetParent(parent, false);
   return raw;
@@ -118,6 +129,7 @@ void SceneManager::RemoveFromScene(GameObject* o) {
   auto& list = o->scene_->objects_;
   const size_t slot = o->sceneSlot_;
   if (slot >= list.size() || list[slot].get() != o) return;
+  o->scene_->RemoveRoot(o);
   // Keep creation order (it is the order of roots and of loading): erase in place.
   list[slot].release();
   list.erase(list.begin() + static_cast<long>(slot));
@@ -133,7 +145,15 @@ void SceneManager::MoveToScene(GameObject* o, Scene* target) {
   o->scene_ = target;
   o->sceneSlot_ = target->objects_.size();
   target->objects_.push_back(std::move(owned));
+  if (!o->transform()->parent()) target->AddRoot(o);
   for (Transform* child : o->transform()->children()) MoveToScene(child->gameObject(), target);
+}
+
+void SceneManager::RootChanged(GameObject* o, bool nowRoot) {
+  if (nowRoot)
+    o->scene_->AddRoot(o);
+  else
+    o->scene_->RemoveRoot(o);
 }
 
 void SceneManager::OnAttached(Component* c) {

@@ -13,15 +13,22 @@ namespace engine {
 class Scene {
  public:
   const std::string& name() const { return name_; }
-  std::vector<GameObject*> RootObjects() const;
+  // The objects without a parent, in creation order.
+  std::vector<GameObject*> RootObjects() const { return roots_; }
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   // The first root object with this name, or null.
   GameObject* FindRoot(std::string_view name) const;
 
  private:
   friend class SceneManager;
+  void AddRoot(GameObject* o);
+  void RemoveRoot(GameObject* o);
+
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
+  // The parentless ones of objects_ in the same order, kept as parents change, so finding a
+  // root does not walk every object of the level.
+  std::vector<GameObject*> roots_;
 };
 
 // The scene runtime: scene registry and loading, object lifecycle, the behaviours'
@@ -78,6 +85,8 @@ class SceneManager {
   void DestroyComponentNow(Component* c);
   void DestroyScene(Scene& scene);
   void MoveToScene(GameObject* o, Scene* target);
+  // Called by Transform::SetParent when the object became a root or stopped being one.
+  void RootChanged(GameObject* o, bool nowRoot);
   void RemoveFromScene(GameObject* o);
   void Build(std::string name);
   void Rebucket(Component* c);

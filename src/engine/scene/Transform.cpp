@@ -109,9 +109,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   const glm::vec3 worldScale = lossyScale();
   GameObject* go = gameObject();
   const bool wasActive = go && go->activeInHierarchy();
+  const bool wasRoot = parent_ == nullptr;
   DetachFromParent();
   parent_ = newParent;
   if (newParent) newParent->children_.push_back(this);
+  if (go && wasRoot != (newParent == nullptr)) SceneManager::Get().RootChanged(go, newParent == nullptr);
   if (worldPositionStays) {
     localPosition_ = newParent ? glm::vec3(newParent->worldToLocalMatrix() * glm::vec4(worldPos, 1)) : worldPos;
     localRotation_ = newParent ? glm::normalize(glm::inverse(newParent->rotation()) * worldRot) : worldRot;

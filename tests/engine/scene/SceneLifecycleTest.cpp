@@ -200,3 +200,41 @@ TEST_F(SceneLifecycleTest, DisablingAComponentStopsItsCallbacksOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> RootNames(engine::Scene* scene) {
+  std::vector<std::string> names;
+  for (GameObject* root : scene->RootObjects()) names.push_back(root->name);
+  return names;
+}
+
+TEST_F(SceneLifecycleTest, TheRootsFollowReparentingAndStayInCreationOrder) {
+  engine::Scene* scene = SceneManager::Get().ActiveScene();
+  GameObject* a = GameObject::Create("a");
+  GameObject* b = GameObject::Create("b");
+  GameObject* c = GameObject::Create("c", b->transform());
+  GameObject* d = GameObject::Create("d");
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(RootNames(scene), (Names{"a", "b", "d"})) << "a child made under its parent is no root";
+  a->transform()->SetParent(d->transform());
+  EXPECT_EQ(RootNames(scene), (Names{"b", "d"}));
+  EXPECT_EQ(scene->FindRoot("a"), nullptr) << "a child is not found as a root";
+  c->transform()->SetParent(nullptr);
+  a->transform()->SetParent(nullptr);
+  EXPECT_EQ(RootNames(scene), (Names{"a", "b", "c", "d"})) << "back among the roots in creation order";
+  EXPECT_EQ(scene->FindRoot("c"), c);
+  GameObject* copy = GameObject::Instantiate(b);
+  EXPECT_EQ(RootNames(scene), (Names{"a", "b", "c", "d", "b"})) << "a copy is the newest root";
+  GameObject::DontDestroyOnLoad(c);
+  EXPECT_EQ(RootNames(scene), (Names{"a", "b", "d", "b"}));
+  EXPECT_EQ(RootNames(SceneManager::Get().PersistentScene()), (Names{"c"})) << "it moved to the persistent scene";
+  GameObject::Destroy(b);
+  a->transform()->SetParent(d->transform());
+  GameObject::DestroyImmediate(d);  // takes a with it
+  Frames(1);
+  EXPECT_EQ(RootNames(scene), (Names{"b"}));
+  EXPECT_EQ(scene->FindRoot("b"), copy) << "the copy is the one left";
+}
+
+}  // namespace
