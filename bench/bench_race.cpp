@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ContentCatalog.h"
 #include "content/GameScenes.h"
 #include "engine/app/WindowBackend.h"
 #include "engine/core/DataDirectory.h"
@@ -50,6 +51,8 @@ void BM_RaceFrame(benchmark::State& state) {
   engine::DataDirectory::SetOverride(data.string());
   engine::Log::SetInfoOnStderr(false);
   engine::Random::Seed(1);
+  // FLOODTOWER_BENCH_LEVELS=DIR plays the level files of DIR (older levels, to compare).
+  if (const char* levels = std::getenv("FLOODTOWER_BENCH_LEVELS")) Client::ContentCatalog::SetLevelsDir(levels);
   Client::RegisterGameScenes();
   engine::WindowOptions options;
   options.width = kWidth;

@@ -54,12 +54,39 @@ bool WaterPass::Init(std::string& error) {
                             error);
 }
 
+namespace {
+
+// Adds `lines` at `at`, inside the grid's extent and apart from the lines already there.
+void Insert(std::vector<float>& lines, float at) {
+  if (lines.empty() || at <= lines.front() + 0.05f || at >= lines.back() - 0.05f) return;
+  const auto it = std::lower_bound(lines.begin(), lines.end(), at);
+  if (*it - at < 0.05f || at - *(it - 1) < 0.05f) return;
+  lines.insert(it, at);
+}
+
+}  // namespace
+
+void WaterPass::AddBoxLines(std::vector<float>& xs, std::vector<float>& zs,
+                            const std::vector<WaterSurface::FoamBox>& boxes, const glm::mat4& model, const glm::vec2&) {
+  // Only for a surface that is not turned (the boxes stand along the world's axes).
+  if (glm::vec3(model[0]) != glm::vec3(1, 0, 0) || glm::vec3(model[2]) != glm::vec3(0, 0, 1)) return;
+  const glm::vec2 origin(model[3].x, model[3].z);
+  for (const auto& b : boxes)
+    for (float reach : {0.0f, WaterFoam::kBandReach}) {
+      Insert(xs, b.min.x - reach - origin.x);
+      Insert(xs, b.max.x + reach - origin.x);
+      Insert(zs, b.min.z - reach - origin.y);
+      Insert(zs, b.max.z + reach - origin.y);
+    }
+}
+
 void WaterPass::BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model, const glm::vec2& focus) {
   const int cells = std::clamp(w.resolution, 2, 256);
   const float detail = std::max(w.detailSize, 1e-3f);
   std::vector<float> xs = WaterSurface::GridLines(w.size.x, focus.x, detail, cells);
   std::vector<float> zs = WaterSurface::GridLines(w.size.y, focus.y, detail, cells);
   const float height = model[3].y;
+  AddBoxLines(xs, zs, g.foam.boxes(), model, w.size);
   std::vector<bool> holding = WaterFoam::Holding(g.foam.boxes(), height, w.waveHeight);
   if (g.vao && xs == g.xs && zs == g.zs && g.builtFoam == g.foam.version() && holding == g.builtHolding) return;
   if (!g.vao) {

@@ -42,6 +42,10 @@ class WaterPass {
   // surface changed. Cells hidden inside a box are left out; the foam's cells come last.
   void BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model, const glm::vec2& focus);
   static void Free(Grid& g);
+  // Grid lines along the outlines of the boxes that meet the surface and the edge of their
+  // foam, so that cells end where the floors and the foam do.
+  static void AddBoxLines(std::vector<float>& xs, std::vector<float>& zs, const std::vector<WaterSurface::FoamBox>& boxes,
+                          const glm::mat4& model, const glm::vec2& size);
   // The surface's foam picture in its texture, baked again when needed; false: no foam.
   static bool PrepareFoam(Grid& g, const WaterSurface& w, float height);
 
