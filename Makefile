@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: play test deps configure build bench clean
+.PHONY: play test deps configure build bench install clean
 
 # Only the game, without make's progress and directory lines (warnings and errors still show).
 play: configure
@@ -25,6 +26,12 @@ build: configure
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.05; done
+
+# Optional: the game, its assets, desktop entry, icons, AppStream data and manual page under
+# $(PREFIX) (staged under $(DESTDIR) when given).
+install: configure
+	@cmake --build $(BUILD_DIR) --target floodtower floodtower-dist -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD_DIR)

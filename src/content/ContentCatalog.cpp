@@ -38,12 +38,17 @@ fs::path ProgramDir() {
   return fs::path(std::string(buffer.data(), static_cast<size_t>(n))).parent_path();
 }
 
-// Next to the program (an unpacked or installed game: assets/ beside the binary, or
-// ../share/floodtower/assets), else in a folder above it (a build inside the source tree).
+#ifndef FLOODTOWER_ASSETS_FROM_BIN
+#define FLOODTOWER_ASSETS_FROM_BIN "../share/floodtower/assets"
+#endif
+
+// Next to the program (an unpacked game: assets/ beside the binary; an installed one: the
+// install's assets folder, by default ../share/floodtower/assets), else in a folder above it
+// (a build inside the source tree).
 std::string FindAssetsDir() {
   const fs::path program = ProgramDir();
   if (program.empty()) return "assets";
-  for (const fs::path& candidate : {program / "assets", program / ".." / "share" / "floodtower" / "assets"})
+  for (const fs::path& candidate : {program / "assets", program / FLOODTOWER_ASSETS_FROM_BIN})
     if (IsAssetsFolder(candidate)) return fs::weakly_canonical(candidate).string();
   fs::path dir = program;
   for (int up = 0; up < kSearchDepth && !dir.empty(); ++up, dir = dir.parent_path()) {
