@@ -2,20 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "kestrum/SaveBin.h"
+#include "kestrum/SettingsFile.h"
 
 namespace Client {
 namespace {
-
-constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
 
 // A volume field: a number in 0..1; anything else keeps the default and says why.
 void ReadVolume(const nlohmann::json& j, const char* key, float& out, std::string& problems) {
@@ -39,28 +34,19 @@ void ReadSwitch(const nlohmann::json& j, const char* key, bool& out, std::string
 
 }  // namespace
 
-std::string SoundSettings::DefaultPath() { return Kestrum::SaveBin::GetPath(kFileName); }
+std::string SoundSettings::DefaultPath() { return Kestrum::SettingsFile::DefaultPath(); }
 
 SoundSettings SoundSettings::Load(const std::string& path, std::string* message) {
   SoundSettings settings;
-  auto fail = [&](const std::string& reason) {
+  std::string reason;
+  const std::optional<nlohmann::json> read = Kestrum::SettingsFile::Read(path, reason);
+  if (!read) {
     const std::string line = "Settings| " + path + ": " + reason + "; using the default sound settings";
     engine::Log::Error("{}", line);
     if (message) *message = line;
     return SoundSettings{};
-  };
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) return settings;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return fail("cannot be read (" + ec.message() + ")");
-  if (size > kMaxFileBytes) return fail("is too large to be a settings file");
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  if (!file) return fail("cannot be read");
-  const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions*/ false);
-  if (j.is_discarded()) return fail("is not JSON");
-  if (!j.is_object()) return fail("holds no settings object");
+  }
+  const nlohmann::json& j = *read;
   std::string problems;
   ReadSwitch(j, "musicOn", settings.musicOn, problems);
   ReadSwitch(j, "soundOn", settings.soundOn, problems);
@@ -77,41 +63,17 @@ SoundSettings SoundSettings::Load(const std::string& path, std::string* message)
   return settings;
 }
 
-std::string SoundSettings::ToJson() const {
-  const nlohmann::json j = {{"musicOn", musicOn},
-                            {"soundOn", soundOn},
-                            {"masterVolume", masterVolume},
-                            {"musicVolume", musicVolume},
-                            {"effectsVolume", effectsVolume},
-                            {"autoResolution", autoResolution}};
-  return j.dump(2) + "\n";
+nlohmann::json SoundSettings::Keys() const {
+  return {{"musicOn", musicOn},
+          {"soundOn", soundOn},
+          {"masterVolume", masterVolume},
+          {"musicVolume", musicVolume},
+          {"effectsVolume", effectsVolume},
+          {"autoResolution", autoResolution}};
 }
 
 bool SoundSettings::Save(const std::string& path, std::string& error) const {
-  if (path.empty()) {
-    error = "no data directory to keep the settings in";
-    return false;
-  }
-  std::error_code ec;
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << ToJson();
-    file.flush();
-    if (!file) {
-      error = "cannot write " + temporary;
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    error = "cannot replace " + path + " (" + ec.message() + ")";
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  return Kestrum::SettingsFile::WriteKeys(path, Keys(), error);
 }
 
 }  // namespace Client

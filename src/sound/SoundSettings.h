@@ -1,11 +1,14 @@
 #pragma once
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace Client {
 
 // The player's sound settings, kept in a small JSON file of our own beside the save
-// ("settings.json" in the save folder) so the save record stays as it is. A missing file
-// means the defaults; an unreadable one too, with a line in the log.
+// ("settings.json" in the save folder, shared with the display options: see
+// Kestrum::SettingsFile) so the save record stays as it is. A missing file means the
+// defaults; an unreadable one too, with a line in the log.
 struct SoundSettings {
   bool musicOn = true;
   bool soundOn = true;
@@ -23,11 +26,12 @@ struct SoundSettings {
   // Reads `path`. A missing file gives the defaults silently; a file that cannot be read or
   // understood gives the defaults and the reason in `message` (and the log).
   static SoundSettings Load(const std::string& path, std::string* message = nullptr);
-  // Writes `path` through a temporary file renamed over it; false with the reason otherwise.
+  // Writes its keys into `path` (keeping the file's other keys) through a temporary file
+  // renamed over it; false with the reason otherwise.
   bool Save(const std::string& path, std::string& error) const;
 
-  // The text of the file.
-  std::string ToJson() const;
+  // Its keys of the file.
+  nlohmann::json Keys() const;
 
   bool operator==(const SoundSettings&) const = default;
 };
