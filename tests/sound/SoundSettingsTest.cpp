@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "sound/SoundService.h"
@@ -91,6 +93,24 @@ TEST_F(SoundSettingsFileTest, FieldsOfTheWrongKindKeepTheirDefaultsAndTheRestIsR
   EXPECT_TRUE(s.autoResolution) << "a number is not a switch";
   EXPECT_NE(message.find("autoResolution"), std::string::npos) << message;
   EXPECT_NE(message.find("musicVolume"), std::string::npos) << message;
+}
+
+TEST_F(SoundSettingsFileTest, SavingKeepsTheKeysOfTheFileItDoesNotOwn) {
+  // The file is shared with the display options: a sound switch must not drop them.
+  Write(R"({"colorBlindPalette": true, "musicOn": true, "futureOption": [1, 2]})");
+  SoundSettings muted;
+  muted.musicOn = false;
+  std::string error;
+  ASSERT_TRUE(muted.Save(path_, error)) << error;
+  std::ifstream file(path_);
+  const nlohmann::json saved = nlohmann::json::parse(file);
+  EXPECT_EQ(saved.value("colorBlindPalette", false), true) << saved.dump();
+  EXPECT_EQ(saved["futureOption"], nlohmann::json::array({1, 2})) << saved.dump();
+  EXPECT_EQ(saved.value("musicOn", true), false) << "its own key is written";
+
+  Write("not json");
+  ASSERT_TRUE(muted.Save(path_, error)) << "an unreadable file is replaced: " << error;
+  EXPECT_FALSE(SoundSettings::Load(path_).musicOn);
 }
 
 TEST_F(SoundSettingsFileTest, AMutedGameStartsMuted) {
