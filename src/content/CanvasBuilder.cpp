@@ -299,21 +299,22 @@ class CanvasParts {
 
   void BuildSettingsPopup() {
     GameObject* panel = nullptr;
-    GameObject* popup = Popup("SettingsPopup", root_, {760, 900}, &panel);
+    GameObject* popup = Popup("SettingsPopup", root_, {760, 1000}, &panel);
     auto* settings = popup->AddComponent<SettingsPopup>();
     view_->settingsPopup = settings;
     Transform* t = panel->transform();
     Label("title", t, kTop, {700, 120}, {0, 90}, "SETTINGS", 72);
     // Each switch: a button with an on and an off look as its children.
     auto toggle = [&](const std::string& widget, float y, const std::string& what, GameObject** on, GameObject** off) {
-      engine::UiButton* b = Button(widget, t, kCentre, {560, 140}, {0, y}, kGrey, "");
-      *on = Label("on", b->transform(), kCentre, {560, 140}, {0, 0}, what + ": ON", 52, kGreen)->gameObject();
-      *off = Label("off", b->transform(), kCentre, {560, 140}, {0, 0}, what + ": OFF", 52)->gameObject();
+      engine::UiButton* b = Button(widget, t, kCentre, {640, 130}, {0, y}, kGrey, "");
+      *on = Label("on", b->transform(), kCentre, {620, 130}, {0, 0}, what + ": ON", 50, kGreen)->gameObject();
+      *off = Label("off", b->transform(), kCentre, {620, 130}, {0, 0}, what + ": OFF", 50)->gameObject();
       (*off)->SetActive(false);
     };
-    toggle("settings.vibro", -190, "VIBRATION", &settings->vibroActive, &settings->vibroDisabled);
-    toggle("settings.music", -30, "MUSIC", &settings->musicActive, &settings->musicDisabled);
-    toggle("settings.sound", 130, "SOUND", &settings->soundActive, &settings->soundDisabled);
+    toggle("settings.vibro", -250, "VIBRATION", &settings->vibroActive, &settings->vibroDisabled);
+    toggle("settings.music", -100, "MUSIC", &settings->musicActive, &settings->musicDisabled);
+    toggle("settings.sound", 50, "SOUND", &settings->soundActive, &settings->soundDisabled);
+    toggle("settings.colorblind", 200, "COLOUR-BLIND", &settings->colorBlindActive, &settings->colorBlindDisabled);
     // The same name opens and closes it.
     OnBack(popup, Button("settings", t, kBottom, {320, 120}, {0, -100}, kBlue, "CLOSE", 52));
   }

@@ -46,6 +46,7 @@
 #include "runners/CharacterPickUpView.h"
 #include "runners/CharacterView.h"
 #include "runners/MaterialLook.h"
+#include "runners/RunnerPalette.h"
 #include "runners/StageBackWall.h"
 #include "runners/StageBlockBridge.h"
 #include "runners/StageTransitionPoint.h"
@@ -406,7 +407,10 @@ class LevelBuilder {
 
     GameObject* model = Create("Model", root->transform());
     auto* renderer = model->AddComponent<engine::MeshRenderer>(ContentLooks::RunnerMesh());
-    renderer->sharedMaterials = {ContentLooks::Material("Skin", {1, 0.86f, 0.72f, 1}), Look(colour),
+    // The player's body takes the colour-blind palette's colour when the player chose it
+    // (opponents get theirs when they are spawned).
+    const MaterialAsset bodyColour = isPlayer ? RunnerPalette::PlayerLook(colour) : colour;
+    renderer->sharedMaterials = {ContentLooks::Material("Skin", {1, 0.86f, 0.72f, 1}), Look(bodyColour),
                                  ContentLooks::Material("Eyes", {0.08f, 0.08f, 0.1f, 1})};
     view->meshRenderer = renderer;
 

@@ -36,6 +36,11 @@ void SettingsPopup::DrawSoundSwitches(bool musicOn, bool soundOn) {
   draw(soundActive, soundDisabled, soundOn);
 }
 
+void SettingsPopup::DrawColorBlindSwitch(bool on) {
+  if (colorBlindActive) colorBlindActive->SetActive(on);
+  if (colorBlindDisabled) colorBlindDisabled->SetActive(!on);
+}
+
 void CanvasView::SetCoinValue(int v) {
   const std::string text = std::to_string(v);
   for (engine::UiLabel* label : coinLabels)

@@ -57,10 +57,14 @@ class SettingsPopup : public engine::Component {
   engine::GameObject* musicDisabled = nullptr;
   engine::GameObject* soundActive = nullptr;
   engine::GameObject* soundDisabled = nullptr;
+  engine::GameObject* colorBlindActive = nullptr;
+  engine::GameObject* colorBlindDisabled = nullptr;
   // Hides both looks, vibroActive first.
   void DisableVibroStates();
   // Shows the music and sound switches' looks for these settings.
   void DrawSoundSwitches(bool musicOn, bool soundOn);
+  // Shows the colour-blind palette switch's look.
+  void DrawColorBlindSwitch(bool on);
 };
 
 namespace View {

@@ -16,6 +16,7 @@
 #include "match/LeaderboardService.h"
 #include "runners/StagesService.h"
 #include "sound/SoundService.h"
+#include "frame/DisplaySettings.h"
 
 namespace Client {
 
@@ -50,6 +51,7 @@ void EcsStartup::InjectUpdateSystems(engine::ecs::Systems& s) {
   s.Inject(static_cast<engine::IAnalyticsReporter*>(engine::AnalyticsSdk::Instance()));
   s.Inject(Kestrum::Service<GameSession>::Get(false));
   s.Inject(Kestrum::Service<SoundService>::Get(false));
+  s.Inject(Kestrum::Service<DisplayOptions>::Get(false));
   if (GameSaves* saves = Kestrum::Service<GameSaves>::Get(false)) {
     s.Inject(saves->moneyService.get());
     s.Inject(saves->skinService.get());

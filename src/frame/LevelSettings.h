@@ -25,10 +25,12 @@ enum class EnemyFindBlockType : std::int32_t { Melee = 0, Random = 1 };
 // Which opponent behaviour the level uses.
 enum class EnemyAiType : std::int32_t { Default = 0, BlockBridge = 1 };
 
-// A colour material of the game's look (body colours, block colours).
+// A colour material of the game's look (body colours, block colours). `pattern` marks the
+// blocks drawn with it (0: plain; BlockPatterns), so colour is not the only cue.
 struct MaterialAsset {
   std::string name;
   glm::vec4 color{1, 1, 1, 1};
+  std::int32_t pattern = 0;
 };
 
 }  // namespace Client

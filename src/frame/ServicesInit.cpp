@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/sdk/AnalyticsSdk.h"
+#include "frame/DisplaySettings.h"
 #include "frame/GameSaves.h"
 #include "hats/HatConfig.h"
 #include "kestrum/Service.h"
@@ -21,6 +22,7 @@ void ServicesInit::Awake() {
   AdsInit();
   AttributionInit();
   SoundInit();
+  DisplayInit();
 }
 
 void ServicesInit::AnalyticsInit() {
@@ -64,6 +66,12 @@ void ServicesInit::AdsInit() {
 void ServicesInit::SoundInit() {
   if (Kestrum::Service<SoundService>::IsRegistered()) return;
   Kestrum::Service<SoundService>::Set(std::make_unique<SoundService>());
+}
+
+// The display settings are read (and the runners' palette chosen) before the first level is built.
+void ServicesInit::DisplayInit() {
+  if (Kestrum::Service<DisplayOptions>::IsRegistered()) return;
+  Kestrum::Service<DisplayOptions>::Set(std::make_unique<DisplayOptions>());
 }
 
 void ServicesInit::AttributionInit() {

@@ -29,6 +29,7 @@ class ServicesInit : public engine::Component {
   void AdsInit();
   void AttributionInit();
   void SoundInit();
+  void DisplayInit();
 };
 
 }  // namespace Client

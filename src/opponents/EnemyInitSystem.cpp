@@ -15,6 +15,7 @@
 #include "runners/CharacterView.h"
 #include "runners/MaterialLook.h"
 #include "runners/RunnerComponents.h"
+#include "runners/RunnerPalette.h"
 
 namespace Client::Systems {
 
@@ -77,14 +78,15 @@ void SetNickname(CharacterView& view, const std::vector<std::string>& nicknames,
   if (view.nicknameLabel) view.nicknameLabel->SetText(nicknames[static_cast<size_t>(id)]);
 }
 
-// The body colour goes into the second material slot; the carried blocks take it too.
+// The body colour goes into the second material slot; the carried blocks take it too. The
+// colour is the Config's, or the colour-blind palette's when the player chose it.
 void SetColour(Character& character, CharacterView& view, const Config* config, int id) {
-  if (!config || config->enemies.materials.empty()) {
+  if (!RunnerPalette::ColorBlind() && (!config || config->enemies.materials.empty())) {
     engine::Log::Error("Enemies| no opponent colours in the config: opponent {} keeps its look", id);
     return;
   }
-  const std::vector<MaterialAsset>& materials = config->enemies.materials;
-  const MaterialAsset& material = materials[static_cast<size_t>(id) % materials.size()];
+  static const std::vector<MaterialAsset> kNone;
+  const MaterialAsset material = RunnerPalette::OpponentLook(config ? config->enemies.materials : kNone, id);
   character.blockMaterial = material;
   if (!view.meshRenderer) return;
   std::vector<engine::MaterialPtr> shared = view.meshRenderer->sharedMaterials;

@@ -6,6 +6,7 @@
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "runners/BlockPatterns.h"
 
 namespace Client {
 
@@ -20,7 +21,17 @@ const engine::MaterialPtr& MaterialLook::Get(const MaterialAsset& asset) {
 
 void MaterialLook::ApplyTo(engine::GameObject* object, const MaterialAsset& asset) {
   if (!object || asset.name.empty()) return;
-  if (auto* renderer = object->GetComponent<engine::MeshRenderer>()) renderer->SetSharedMaterial(Get(asset));
+  auto* renderer = object->GetComponent<engine::MeshRenderer>();
+  if (!renderer) return;
+  const std::shared_ptr<const engine::Mesh> plain = BlockPatterns::PlainOf(renderer->mesh);
+  if (asset.pattern == 0 && plain == renderer->mesh) {
+    renderer->SetSharedMaterial(Get(asset));  // a plain look on a plain mesh: only the colour
+    return;
+  }
+  renderer->mesh = BlockPatterns::Patterned(plain, asset.pattern);
+  renderer->sharedMaterials = {Get(asset)};
+  if (renderer->mesh != plain)
+    renderer->sharedMaterials.push_back(Get({asset.name + "Ink", BlockPatterns::InkFor(asset.color), 0}));
 }
 
 }  // namespace Client

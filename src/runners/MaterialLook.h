@@ -12,8 +12,8 @@ namespace Client {
 // and colour), so that every block of a runner shares the runner's colour.
 struct MaterialLook {
   static const engine::MaterialPtr& Get(const MaterialAsset& asset);
-  // Gives the object's renderer `asset`; nothing without a renderer or for the unnamed
-  // (unset) material.
+  // Gives the object's renderer `asset`, and a block's mesh the asset's pattern (or its
+  // plain mesh back); nothing without a renderer or for the unnamed (unset) material.
   static void ApplyTo(engine::GameObject* object, const MaterialAsset& asset);
 };
 

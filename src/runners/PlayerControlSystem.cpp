@@ -14,6 +14,7 @@
 #include "runners/CharacterAnimatorMove.h"
 #include "runners/CharacterView.h"
 #include "runners/RunnerComponents.h"
+#include "runners/RunnerPalette.h"
 
 namespace Client::Systems {
 
@@ -34,7 +35,7 @@ void PlayerControlSystem::Init() {
 
   Character& character = world->Get<Character>(player);
   character.view = view;
-  character.blockMaterial = view->colorBlockMaterial;
+  character.blockMaterial = RunnerPalette::PlayerLook(view->colorBlockMaterial);
 
   if (_skinService && _skinService->HasCurrentHat() && view->hatsParent) {
     const int hat = _skinService->currentHatId;

@@ -6,8 +6,13 @@
 #include "engine/sdk/Haptics.h"
 #include "engine/ui/EcsUiEvents.h"
 #include "frame/CanvasView.h"
+#include "frame/Config.h"
+#include "frame/DisplaySettings.h"
 #include "frame/GameStats.h"
 #include "match/MatchComponents.h"
+#include "runners/CharacterView.h"
+#include "runners/RunnerComponents.h"
+#include "runners/RunnerPalette.h"
 #include "sound/SoundComponents.h"
 #include "sound/SoundService.h"
 
@@ -18,6 +23,7 @@ constexpr const char* kToggle = "settings";
 constexpr const char* kVibro = "settings.vibro";
 constexpr const char* kMusic = "settings.music";
 constexpr const char* kSound = "settings.sound";
+constexpr const char* kColorBlind = "settings.colorblind";
 
 }  // namespace
 
@@ -25,6 +31,9 @@ void UI_SettingsPopupSystem::Inject(const engine::ecs::Injector& in) {
   _canvasView = in.Get<CanvasView>();
   _gameStats = in.Get<GameStats>();
   _sound = in.Get<SoundService>();
+  _display = in.Get<DisplayOptions>();
+  _config = in.Get<Config>();
+  _runnerFilter = &world->Filter<Character>().End();
   _popupFilter = &world->Filter<UISettingsPopup>().End();
   _clickFilter = &world->Filter<engine::EcsUiClickEvent>().End();
 }
@@ -73,11 +82,37 @@ void UI_SettingsPopupSystem::RunOpen(UISettingsPopup& popup) {
     } else if (name == kSound && _sound) {
       _sound->SetSoundOn(!_sound->settings().soundOn);
       redraw = true;
+    } else if (name == kColorBlind && _display) {
+      _display->SetColorBlindPalette(!_display->settings().colorBlindPalette);
+      RecolourRunners();
+      redraw = true;
     }
   }
   if (redraw) {
     DrawVibroSwitch();
     DrawSoundSwitches();
+    DrawColorBlindSwitch();
+  }
+}
+
+void UI_SettingsPopupSystem::DrawColorBlindSwitch() {
+  SettingsPopup* settings = _canvasView ? _canvasView->settingsPopup : nullptr;
+  if (settings && _display) settings->DrawColorBlindSwitch(_display->settings().colorBlindPalette);
+}
+
+// The player keeps the level's colour or takes the palette's; opponent k (the k-th body under
+// the opponents' parent) the Config's or the palette's, as when it was spawned.
+void UI_SettingsPopupSystem::RecolourRunners() {
+  static const std::vector<MaterialAsset> kNone;
+  const std::vector<MaterialAsset>& colours = _config ? _config->enemies.materials : kNone;
+  for (const engine::ecs::Entity e : *_runnerFilter) {
+    Character& character = world->Get<Character>(e);
+    CharacterView* view = character.view;
+    if (!view) continue;
+    const MaterialAsset look = world->Has<Player>(e)
+                                   ? RunnerPalette::PlayerLook(view->colorBlockMaterial)
+                                   : RunnerPalette::OpponentLook(colours, view->transform()->GetSiblingIndex());
+    RunnerPalette::ApplyLook(character, look);
   }
 }
 
