@@ -20,7 +20,10 @@ for lib in "$libdir/dri/swrast_dri.so" "$libdir/libEGL_mesa.so.0" "$libdir/libGL
 done
 
 # -O1 with line tables only: readable stacks at about half the compile time of -O2 -g.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1" -DFLOODTOWER_SANITIZE=ON \
+# GCC's may-be-uninitialized analysis gives false alarms inside the standard library
+# (std::regex's std::function) once the sanitizers instrument it; the release build keeps
+# that warning as an error.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1 -Wno-maybe-uninitialized" -DFLOODTOWER_SANITIZE=ON \
   -DFLOODTOWER_BENCH=OFF "-DFLOODTOWER_TEST_PRELOAD=$preload" > /dev/null
 cmake --build "$build" -j "$jobs"
 
