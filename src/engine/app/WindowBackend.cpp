@@ -1,5 +1,7 @@
 #include "engine/app/WindowBackend.h"
 
+#include <chrono>
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -12,6 +14,16 @@
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
+namespace {
+
+// Set when the program is loaded: start-up times are measured from here.
+const auto programStart = std::chrono::steady_clock::now();
+
+double MillisecondsSinceStart() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - programStart).count();
+}
+
+}  // namespace
 
 WindowBackend::WindowBackend(WindowOptions options) : options_(std::move(options)) {}
 
@@ -37,8 +49,8 @@ bool WindowBackend::Open(std::string& error) {
     window_.reset();
     return false;
   }
-  Log::Info("Window| {}x{} pixels, OpenGL {}.{} on {}", drawableSize().x, drawableSize().y, window_->glVersion() / 10,
-            window_->glVersion() % 10, window_->rendererName());
+  Log::Info("Window| {}x{} pixels, OpenGL {}.{} on {} ({:.0f} ms after start)", drawableSize().x, drawableSize().y,
+            window_->glVersion() / 10, window_->glVersion() % 10, window_->rendererName(), MillisecondsSinceStart());
   if (options_.connectInputAndUi) {
     renderer_->SetDrawList(&UiSystem::DrawList());
     listeners_.insert(listeners_.begin(), {nextListenerId_++, [](const SDL_Event& e) { Input::HandleEvent(e); }});
@@ -93,6 +105,11 @@ void WindowBackend::EndFrame() {
   if (!window_) return;
   window_->Swap();
   WaitForFramesInFlight();
+  if (!firstSceneShown_ && renderer_ && renderer_->stats().hadCamera) {
+    firstSceneShown_ = true;
+    glFinish();
+    Log::Info("Window| first scene picture shown {:.0f} ms after start", MillisecondsSinceStart());
+  }
 }
 
 void WindowBackend::WaitForFramesInFlight() {

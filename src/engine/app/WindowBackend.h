@@ -92,6 +92,7 @@ class WindowBackend : public Backend {
   void WaitForFramesInFlight();
 
   bool quit_ = false;
+  bool firstSceneShown_ = false;
   uint64_t lastCounter_ = 0;
   ResolutionScale resolutionScale_;
   void* fences_[2] = {nullptr, nullptr};  // GLsync of the last two swapped frames, oldest first
