@@ -41,6 +41,7 @@ DEFAULTS = {
     "bridges": [1, 2],         # bridges per stage range
     "climbPoints": [2, 3],     # climbing points per ledge range
     "density": 0.12,           # free blocks per square unit of free floor
+    "bottomDensity": None,     # the same on the bottom floor, where every runner starts (default: density)
     "blockLayout": "grid",     # "grid", "scatter", "items" or "mixed"
     "opponents": 3,            # 2..7
     "aggressive": 0.0,         # share of aggressive opponents
@@ -97,14 +98,14 @@ def off_stairs(x, stairs, width):
     raise ValueError("no room beside the stairs for a climbing point at x=%s" % x)
 
 
-def make_blocks(rng, p, stage, lo_z, hi_z, keep_out, layout):
-    """Free blocks for one stage between lo_z and hi_z: a list, grids or scatters, clear of
-    the keep-out boxes (x0, z0, x1, z1)."""
+def make_blocks(rng, p, stage, lo_z, hi_z, keep_out, layout, density):
+    """Free blocks for one stage between lo_z and hi_z, `density` per square unit: a list,
+    grids or scatters, clear of the keep-out boxes (x0, z0, x1, z1)."""
     x0 = stage["position"][0]
     w = stage["size"][0]
     lo_x, hi_x = x0 - w / 2 + WALL_T + 0.9, x0 + w / 2 - WALL_T - 0.9
     area = max((hi_x - lo_x) * (hi_z - lo_z), 1.0)
-    count = max(6, int(area * p["density"]))
+    count = max(6, int(area * density))
 
     def clear(x, z):
         return all(not (kx0 - 0.7 < x < kx1 + 0.7 and kz0 - 0.7 < z < kz1 + 0.7) for (kx0, kz0, kx1, kz1) in keep_out)
@@ -204,7 +205,8 @@ def generate(params):
         # Blocks keep off the start line (bottom stage), the back wall and the stairs.
         lo_z = z + (3.2 if i == 0 else 1.2)
         hi_z = z_end - (rises[i] * STEP + 0.9 if bridges and not last else 1.2)
-        stage["blocks"] = make_blocks(rng, p, stage, lo_z, hi_z, keep_out, p["blockLayout"])
+        density = p["bottomDensity"] if i == 0 and p["bottomDensity"] is not None else p["density"]
+        stage["blocks"] = make_blocks(rng, p, stage, lo_z, hi_z, keep_out, p["blockLayout"], density)
         stages.append(stage)
         z = z_end
         h += rises[i] * BLOCK

@@ -23,6 +23,8 @@ constexpr Color kBand{205, 236, 210};
 constexpr Color kGood{46, 110, 190};
 constexpr Color kMiss{206, 58, 48};
 constexpr Color kWhisker{120, 128, 140};
+constexpr Color kGroup{150, 156, 166};
+constexpr Color kMean{222, 132, 28};
 
 // A 5x7 pixel font for the labels: each row is five bits, the highest on the left.
 const std::map<char, std::array<std::uint8_t, 7>>& Glyphs() {
@@ -163,6 +165,34 @@ void DrawAxes(Canvas& canvas, const Panel& p, double step, const std::string& un
   canvas.Text(kLeft, p.top - 26, label, kInk);
 }
 
+// A dashed vertical line from `top` to `bottom`.
+void DashedLine(Canvas& canvas, int x, int top, int bottom, Color c) {
+  for (int y = top; y < bottom; y += 10) canvas.Line(x, y, x, std::min(y + 5, bottom), c, 2);
+}
+
+// The level groups: a dashed line between two groups in both panels, each group's name with
+// its mean over the group's columns, and that mean drawn as a line across them.
+void DrawGroups(Canvas& canvas, const std::vector<LevelBalance>& levels, const Panel& wins, const Panel& lengths) {
+  const size_t count = levels.size();
+  size_t start = 0;
+  for (const GroupBalance& g : SummariseGroups(levels)) {
+    const size_t end = start + static_cast<size_t>(g.levels);
+    const int x0 = start == 0 ? kLeft : (ColumnX(start - 1, count) + ColumnX(start, count)) / 2;
+    const int x1 = end >= count ? kWidth - kRight : (ColumnX(end - 1, count) + ColumnX(end, count)) / 2;
+    if (start > 0) {
+      DashedLine(canvas, x0, wins.top, wins.bottom, kGroup);
+      DashedLine(canvas, x0, lengths.top, lengths.bottom, kGroup);
+    }
+    canvas.Line(x0 + 8, wins.Y(g.meanWinRate * 100), x1 - 8, wins.Y(g.meanWinRate * 100), kMean, 3);
+    canvas.Line(x0 + 8, lengths.Y(g.meanMedianSeconds), x1 - 8, lengths.Y(g.meanMedianSeconds), kMean, 3);
+    if (!g.name.empty()) {
+      canvas.Text(x0 + 8, wins.top + 6, fmt::format("{} {:.0f}%", g.name, g.meanWinRate * 100), kMean);
+      canvas.Text(x0 + 8, lengths.top + 6, fmt::format("{} {:.0f} S", g.name, g.meanMedianSeconds), kMean);
+    }
+    start = end;
+  }
+}
+
 }  // namespace
 
 Picture DrawChart(const std::vector<LevelBalance>& levels, const Targets& t, const std::string& title) {
@@ -181,6 +211,7 @@ Picture DrawChart(const std::vector<LevelBalance>& levels, const Targets& t, con
   DrawAxes(canvas, lengths, 30, "S", fmt::format("MEDIAN LENGTH (10-90% SPREAD), TARGET {:g}-{:g} S", t.lengthMin, t.lengthMax),
            t.lengthMin, t.lengthMax);
 
+  DrawGroups(canvas, levels, wins, lengths);
   for (size_t i = 0; i < levels.size(); ++i) {
     const LevelBalance& b = levels[i];
     const int x = ColumnX(i, levels.size());
@@ -197,7 +228,7 @@ Picture DrawChart(const std::vector<LevelBalance>& levels, const Targets& t, con
     canvas.Text(x - Canvas::TextWidth(number) / 2, wins.bottom + 8, number, kInk);
     canvas.Text(x - Canvas::TextWidth(number) / 2, lengths.bottom + 8, number, kInk);
   }
-  canvas.Text(kLeft, lengths.bottom + 34, "LEVEL. BLUE: IN THE BAND, RED: OUTSIDE IT (OR TOO STEEP A STEP)", kInk);
+  canvas.Text(kLeft, lengths.bottom + 34, "LEVEL. BLUE: IN THE BAND, RED: OUTSIDE IT (OR TOO STEEP A STEP). ORANGE: MEAN OF EACH GROUP", kInk);
   return canvas.Take();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The balance chart: per level, the win rate with its 95% interval (top panel) and the median
 // match length with the 10-90% spread (bottom panel), the target bands shaded behind them.
-// Levels outside a band are drawn red. Drawn into a pixel buffer by our own code.
+// Levels outside a band are drawn red. The level groups are parted by dashed lines, each with
+// its mean drawn across it. Drawn into a pixel buffer by our own code.
 #include <cstdint>
 #include <string>
 #include <vector>

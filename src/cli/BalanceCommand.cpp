@@ -48,17 +48,23 @@ bool ParseRange(const std::string& text, int& first, int& last) {
   return first >= 1 && last >= first;
 }
 
-// The level sequence's scene names, in play order.
-std::vector<std::string> LevelSequence(std::string& error) {
+struct SequencedLevel {
+  std::string name;   // the level's scene name
+  std::string group;  // the group it is played in
+};
+
+// The level sequence, in play order.
+std::vector<SequencedLevel> LevelSequence(std::string& error) {
   ContentIssues issues;
   const std::string path = ContentCatalog::ConfigFile(AssetFiles::kLevelGroupConfigFile);
   const auto config = AssetFiles::LoadLevelGroupConfig(path, issues);
-  std::vector<std::string> names;
+  std::vector<SequencedLevel> levels;
   if (config) {
-    for (const auto& group : config->groups) names.insert(names.end(), group.levels.begin(), group.levels.end());
+    for (const auto& group : config->groups)
+      for (const std::string& level : group.levels) levels.push_back({level, group.name});
   }
-  if (names.empty()) error = "no levels found in " + path;
-  return names;
+  if (levels.empty()) error = "no levels found in " + path;
+  return levels;
 }
 
 std::string OwnBinary() {
@@ -220,7 +226,7 @@ int RunBalance(const std::vector<std::string>& args) {
 
 int RunBalance(const BalanceOptions& o) {
   std::string error;
-  const std::vector<std::string> sequence = LevelSequence(error);
+  const std::vector<SequencedLevel> sequence = LevelSequence(error);
   if (sequence.empty()) {
     std::fprintf(stderr, "floodtower balance: %s\n", error.c_str());
     return 1;
@@ -253,7 +259,7 @@ int RunBalance(const BalanceOptions& o) {
   for (int position = o.firstLevel; position <= last; ++position) {
     for (int seed = 1; seed <= o.seeds; ++seed) {
       const std::string tag = fmt::format("L{:02d}-S{}", position, seed);
-      jobs.push_back({position, sequence[position - 1], seed, fs::path(work) / (tag + ".jsonl"), dataRoot / ("balance-" + tag)});
+      jobs.push_back({position, sequence[position - 1].name, seed, fs::path(work) / (tag + ".jsonl"), dataRoot / ("balance-" + tag)});
     }
   }
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -263,15 +269,24 @@ int RunBalance(const BalanceOptions& o) {
   std::fflush(stdout);
   const bool played = PlayAll(o, game, jobs, parallel);
 
+  // Every match's report line is kept beside the summary, level by level and seed by seed,
+  // so a designer can look into the single matches behind a figure.
   std::vector<Balance::LevelBalance> levels;
+  const fs::path matchesPath = fs::path(o.outDir) / "matches.jsonl";
+  std::ofstream matchLines(matchesPath);
   for (int position = o.firstLevel; position <= last; ++position) {
     std::vector<nlohmann::json> matches;
     for (const Job& job : jobs) {
       if (job.position != position) continue;
-      for (nlohmann::json& line : ReadReport(job.report)) matches.push_back(std::move(line));
+      for (nlohmann::json& line : ReadReport(job.report)) {
+        matchLines << line.dump() << "\n";
+        matches.push_back(std::move(line));
+      }
     }
-    levels.push_back(Balance::Summarise(sequence[position - 1], position, matches));
+    levels.push_back(Balance::Summarise(sequence[position - 1].name, position, matches));
+    levels.back().group = sequence[position - 1].group;
   }
+  matchLines.close();
   fs::remove_all(work, ec);
 
   const Balance::Targets targets;
@@ -282,8 +297,9 @@ int RunBalance(const BalanceOptions& o) {
   const fs::path pngPath = fs::path(o.outDir) / "balance.png";
   const std::string title = fmt::format("FLOODTOWER BALANCE: BOT {}, {} SEEDS", o.bot, o.seeds);
   const bool pictured = Balance::WritePng(Balance::DrawChart(levels, targets, title), pngPath.string());
-  if (!json || !pictured) {
-    std::fprintf(stderr, "floodtower balance: cannot write %s\n", (!json ? jsonPath : pngPath).c_str());
+  if (!json || !pictured || !matchLines) {
+    std::fprintf(stderr, "floodtower balance: cannot write %s\n",
+                 (!json ? jsonPath : !pictured ? pngPath : matchesPath).c_str());
     return 1;
   }
 
@@ -297,8 +313,16 @@ int RunBalance(const BalanceOptions& o) {
     std::printf("%s  win %3.0f%% [%3.0f-%3.0f]  median %5.1f s  water wins %d/%d%s\n", b.level.c_str(), b.winRate * 100,
                 b.winInterval.low * 100, b.winInterval.high * 100, b.medianSeconds, b.waterWins, b.wins, notes.c_str());
   }
-  std::printf("balance: %d of %zu levels outside the targets; wrote %s and %s\n", missing, levels.size(),
-              jsonPath.c_str(), pngPath.c_str());
+  const std::vector<Balance::GroupBalance> groups = Balance::SummariseGroups(levels);
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const Balance::GroupBalance& g = groups[i];
+    std::string notes;
+    for (const std::string& m : Balance::GroupMisses(g, i > 0 ? &groups[i - 1] : nullptr)) notes += (notes.empty() ? "  " : "; ") + m;
+    std::printf("group %s (levels %d-%d)  mean win %3.0f%%  mean median %5.1f s%s\n", g.name.c_str(), g.firstPosition,
+                g.lastPosition, g.meanWinRate * 100, g.meanMedianSeconds, notes.c_str());
+  }
+  std::printf("balance: %d of %zu levels outside the targets; wrote %s, %s and %s\n", missing, levels.size(),
+              jsonPath.c_str(), pngPath.c_str(), matchesPath.c_str());
   return played ? 0 : 1;
 }
 

@@ -114,6 +114,40 @@ std::vector<std::string> Misses(const LevelBalance& b, const LevelBalance* befor
   return misses;
 }
 
+std::vector<GroupBalance> SummariseGroups(const std::vector<LevelBalance>& levels) {
+  std::vector<GroupBalance> groups;
+  for (const LevelBalance& b : levels) {
+    if (groups.empty() || groups.back().name != b.group) {
+      GroupBalance g;
+      g.name = b.group;
+      g.firstPosition = b.position;
+      groups.push_back(g);
+    }
+    GroupBalance& g = groups.back();
+    g.lastPosition = b.position;
+    ++g.levels;
+    g.meanWinRate += b.winRate;
+    g.meanMedianSeconds += b.medianSeconds;
+  }
+  for (GroupBalance& g : groups) {
+    g.meanWinRate /= g.levels;
+    g.meanMedianSeconds /= g.levels;
+  }
+  return groups;
+}
+
+std::vector<std::string> GroupMisses(const GroupBalance& g, const GroupBalance* before) {
+  std::vector<std::string> misses;
+  if (!before) return misses;
+  if (g.meanWinRate >= before->meanWinRate)
+    misses.push_back(fmt::format("mean win rate {:.0f}% not below {}'s {:.0f}%", g.meanWinRate * 100, before->name,
+                                 before->meanWinRate * 100));
+  if (g.meanMedianSeconds <= before->meanMedianSeconds)
+    misses.push_back(fmt::format("mean median {:.1f} s not above {}'s {:.1f} s", g.meanMedianSeconds, before->name,
+                                 before->meanMedianSeconds));
+  return misses;
+}
+
 nlohmann::json ToJson(const std::vector<LevelBalance>& levels, const Targets& t, const std::string& bot, int seeds) {
   nlohmann::json out;
   out["bot"] = bot;
@@ -131,6 +165,7 @@ nlohmann::json ToJson(const std::vector<LevelBalance>& levels, const Targets& t,
     matches += b.matches;
     list.push_back({
         {"level", b.level},
+        {"group", b.group},
         {"position", b.position},
         {"matches", b.matches},
         {"wins", b.wins},
@@ -153,6 +188,17 @@ nlohmann::json ToJson(const std::vector<LevelBalance>& levels, const Targets& t,
     });
   }
   out["levels"] = std::move(list);
+  nlohmann::json groups = nlohmann::json::array();
+  const std::vector<GroupBalance> summed = SummariseGroups(levels);
+  for (size_t i = 0; i < summed.size(); ++i) {
+    const GroupBalance& g = summed[i];
+    groups.push_back({{"name", g.name},
+                      {"levels", {g.firstPosition, g.lastPosition}},
+                      {"meanWinRate", Round(g.meanWinRate, 0.001)},
+                      {"meanMedianSeconds", Round(g.meanMedianSeconds, 0.1)},
+                      {"misses", GroupMisses(g, i > 0 ? &summed[i - 1] : nullptr)}});
+  }
+  out["groups"] = std::move(groups);
   out["total"] = {{"matches", matches}, {"wins", wins}, {"waterWins", waterWins}};
   return out;
 }

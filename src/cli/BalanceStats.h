@@ -33,7 +33,8 @@ double Quantile(std::vector<double> values, double q);
 
 struct LevelBalance {
   std::string level;
-  int position = 0;  // 1-based place in the level sequence
+  std::string group;  // the level group it belongs to (empty when unknown)
+  int position = 0;   // 1-based place in the level sequence
   int matches = 0;
   int wins = 0;
   int crownWins = 0;
@@ -59,6 +60,24 @@ LevelBalance Summarise(const std::string& level, int position, const std::vector
 
 // Whether a level misses a band, as short notes ("win rate 81% above 75%"); empty when it fits.
 std::vector<std::string> Misses(const LevelBalance& level, const LevelBalance* before, const Targets& targets);
+
+// One level group's levels taken together: from group to group the curve should get harder
+// (a lower mean win rate) and longer (a higher mean of the levels' median lengths).
+struct GroupBalance {
+  std::string name;
+  int firstPosition = 0;  // the group's first and last level in the run, 1-based
+  int lastPosition = 0;
+  int levels = 0;
+  double meanWinRate = 0;
+  double meanMedianSeconds = 0;
+};
+
+// The groups of the run, in order: runs of consecutive levels with the same `group`.
+std::vector<GroupBalance> SummariseGroups(const std::vector<LevelBalance>& levels);
+
+// Whether a group breaks the trend from the one before ("mean win rate 62% not below
+// Harbour's 60%"); empty when it keeps it or is the first.
+std::vector<std::string> GroupMisses(const GroupBalance& group, const GroupBalance* before);
 
 // The whole balance file: the run's settings, the targets and one entry per level.
 nlohmann::json ToJson(const std::vector<LevelBalance>& levels, const Targets& targets, const std::string& bot, int seeds);

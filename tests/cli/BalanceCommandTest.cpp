@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -86,6 +88,39 @@ TEST(BalanceStatsTest, ALevelsMatchesSumUpByHowTheyEnded) {
   EXPECT_EQ(Balance::Misses(b, &easier, targets)[0], "20 points harder than Level07") << "too steep a step from the level before";
 }
 
+// Three groups of levels: the means are taken over each run of levels of one group, and a
+// group that is no harder or no longer than the one before is named.
+TEST(BalanceStatsTest, GroupsAreSummedUpAndATrendBreakIsNamed) {
+  struct Row {
+    const char* group;
+    double winRate, median;
+  };
+  const Row rows[] = {{"Harbour", 0.7, 30}, {"Harbour", 0.6, 40},  {"Canyon", 0.6, 50},
+                      {"Canyon", 0.5, 70},  {"Summit", 0.6, 60},  {"Summit", 0.6, 50}};
+  std::vector<Balance::LevelBalance> levels;
+  for (const Row& r : rows) {
+    Balance::LevelBalance b;
+    b.group = r.group;
+    b.position = static_cast<int>(levels.size()) + 1;
+    b.winRate = r.winRate;
+    b.medianSeconds = r.median;
+    levels.push_back(b);
+  }
+  const std::vector<Balance::GroupBalance> groups = Balance::SummariseGroups(levels);
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[1].name, "Canyon");
+  EXPECT_EQ(groups[1].firstPosition, 3);
+  EXPECT_EQ(groups[1].lastPosition, 4);
+  EXPECT_NEAR(groups[0].meanWinRate, 0.65, 1e-9);
+  EXPECT_NEAR(groups[1].meanMedianSeconds, 60, 1e-9);
+  EXPECT_TRUE(Balance::GroupMisses(groups[0], nullptr).empty());
+  EXPECT_TRUE(Balance::GroupMisses(groups[1], &groups[0]).empty()) << "harder and longer than Harbour";
+  const std::vector<std::string> misses = Balance::GroupMisses(groups[2], &groups[1]);
+  const std::vector<std::string> expected = {"mean win rate 60% not below Canyon's 55%",
+                                             "mean median 55.0 s not above Canyon's 60.0 s"};
+  EXPECT_EQ(misses, expected);
+}
+
 TEST(BalanceStatsTest, BadArgumentsAreNamed) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--levels", "3-1"}, "--levels needs level numbers A-B (from 1), got \"3-1\""},
@@ -132,12 +167,26 @@ TEST(BalanceCommandTest, TwoLevelsTimesTwoSeedsWriteTheFileAndTheChart) {
   ASSERT_EQ(balance["levels"].size(), 2u);
   EXPECT_EQ(balance["levels"][0]["level"], "Level01");
   EXPECT_EQ(balance["levels"][1]["level"], "Level02");
+  ASSERT_EQ(balance["groups"].size(), 1u) << "both levels are of the first group";
+  EXPECT_EQ(balance["groups"][0]["levels"], nlohmann::json::array({1, 2}));
+  EXPECT_EQ(balance["levels"][0]["group"], balance["groups"][0]["name"]);
   for (const nlohmann::json& level : balance["levels"]) {
     EXPECT_EQ(level["matches"], 2) << level.dump();
     for (const char* field : {"winRate", "winRate95", "crownWins", "waterWins", "medianSeconds", "spreadSeconds",
                               "opponentsOnTopPerMatch", "opponentDrownings", "longestStuckSeconds", "coins"})
       EXPECT_TRUE(level.contains(field)) << field;
   }
+  // Every match's own line is kept, in level and seed order.
+  std::ifstream matches(dir / "out" / "matches.jsonl");
+  std::vector<std::pair<std::string, int>> played;
+  for (std::string line; std::getline(matches, line);) {
+    const nlohmann::json m = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(m.is_object()) << line;
+    EXPECT_EQ(m["bot"], "casual");
+    played.emplace_back(m.value("level", ""), m.value("seed", 0));
+  }
+  const std::vector<std::pair<std::string, int>> expected{{"Level01", 1}, {"Level01", 2}, {"Level02", 1}, {"Level02", 2}};
+  EXPECT_EQ(played, expected);
   const std::string png = ReadAll(dir / "out" / "balance.png");
   ASSERT_GT(png.size(), 1000u) << "a chart was drawn";
   EXPECT_EQ(png.substr(1, 3), "PNG");
