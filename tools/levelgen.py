@@ -356,6 +356,7 @@ def main(argv):
     ap.add_argument("--mode", choices=["ledges", "bridges", "mixed"])
     ap.add_argument("--opponents", type=int)
     ap.add_argument("--density", type=float, help="free blocks per square unit")
+    ap.add_argument("--bottom-density", type=float, dest="bottomDensity", help="the same on the bottom floor")
     ap.add_argument("--water-speed", type=float, dest="waterSpeed")
     ap.add_argument("--water-delay", type=float, dest="waterDelay")
     ap.add_argument("--width", type=float, nargs=2)
