@@ -177,6 +177,10 @@ def generate(params):
         ]
         if last:
             stage["walls"].append({"position": [0, r2(z_end - WALL_T / 2)], "size": [width, RAIL_H, WALL_T], "visibleHeight": RAIL_SEEN})
+        if i == 0:
+            # The start line is close to the bottom floor's front edge, where the tower drops
+            # into the water: a rail keeps a runner that backs away from the crowd on the floor.
+            stage["walls"].append({"position": [0, r2(z + WALL_T / 2)], "size": [width, RAIL_H, WALL_T], "visibleHeight": RAIL_SEEN})
         # The back wall (a marker shown once the player stands on the stage) closes the
         # view just behind the floor's rear edge.
         stage["backWall"] = {"position": [0, r2(z - WALL_T / 2)], "size": [width - 2 * WALL_T, RAIL_SEEN, WALL_T]}
