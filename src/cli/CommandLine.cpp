@@ -227,9 +227,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     error = "--autoplay runs only with --headless, --screenshot or --record";
     return std::nullopt;
   }
-  if (!cl.replayFile.empty() && (cl.mode == CommandLine::Mode::Screenshot || cl.autoplay || !cl.recordPath.empty() ||
-                                  !cl.playFile.empty() || !cl.levelsDir.empty() || cl.level || cl.seed ||
-                                  !cl.dataDir.empty())) {
+  const CommandLine defaults;
+  if (!cl.replayFile.empty() &&
+      (cl.mode == CommandLine::Mode::Screenshot || cl.autoplay || !cl.recordPath.empty() || !cl.playFile.empty() ||
+       !cl.levelsDir.empty() || cl.level || cl.seed || !cl.dataDir.empty() || cl.maxSeconds >= 0 || cl.noWater ||
+       cl.dev || !cl.reportPath.empty() || cl.matches != defaults.matches || cl.bot != defaults.bot ||
+       cl.matchSeconds != defaults.matchSeconds)) {
     error = "replay FILE takes only --headless, --size, --font and --verbose: the file holds the rest";
     return std::nullopt;
   }

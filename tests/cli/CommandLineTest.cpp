@@ -99,6 +99,8 @@ TEST(CliCommandLineTest, BadInputIsRefusedWithAReason) {
       {{"replay", "r.jsonl", "--seed", "3"}, "replay FILE takes only"},
       {{"replay", "r.jsonl", "--headless", "--autoplay"}, "replay FILE takes only"},
       {{"replay", "r.jsonl", "--data-dir", "d"}, "replay FILE takes only"},
+      {{"replay", "r.jsonl", "--headless", "--max-seconds", "3"}, "replay FILE takes only"},
+      {{"replay", "r.jsonl", "--no-water"}, "replay FILE takes only"},
       {{"--record"}, "needs a value"},
       {{"--screenshot", "a.png", "--record", "r.jsonl"}, "--record records a game"},
       {{"--size", "1280"}, "--size needs WIDTHxHEIGHT"},
