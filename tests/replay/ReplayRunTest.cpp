@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "replay/ReplayFile.h"
 
@@ -85,9 +86,8 @@ TEST_F(ReplayRunTest, AWindowRunWithItsOwnFrameTimesReplaysHeadless) {
             0)
       << out;
   const std::string text = ReadAll(file);
-  const std::regex frameTime("\"dt\":");
-  const std::ptrdiff_t frameTimes =
-      std::distance(std::sregex_iterator(text.begin(), text.end(), frameTime), std::sregex_iterator());
+  int frameTimes = 0;
+  for (size_t at = text.find("\"dt\":"); at != std::string::npos; at = text.find("\"dt\":", at + 1)) ++frameTimes;
   EXPECT_GT(frameTimes, 3) << "a window's frames take different times";
   const Client::ReplayOutcome recorded = OutcomeOf(file);
   ASSERT_FALSE(recorded.finalRunners.empty());
@@ -107,12 +107,10 @@ TEST_F(ReplayRunTest, AGameWithOtherRulesSaysTheOutcomeChanged) {
   fs::copy_file("floodtower", game / "floodtower");
   fs::copy(FLOODTOWER_SOURCE_DIR "/assets", game / "assets", fs::copy_options::recursive);
   const fs::path config = game / "assets" / "config" / "Config.json";
-  std::string settings = ReadAll(config);
-  const std::regex speed("(\"enemyDefaultSpeed\"\\s*:\\s*)([0-9.]+)");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(settings, m, speed)) << "Config.json holds the opponents' speed";
-  settings = std::regex_replace(settings, speed, "${1}" + std::to_string(std::stof(m[2].str()) * 1.5f));
-  WriteAll(config, settings);
+  nlohmann::json settings = nlohmann::json::parse(ReadAll(config));
+  ASSERT_TRUE(settings.contains("enemyDefaultSpeed")) << "Config.json holds the opponents' speed";
+  settings["enemyDefaultSpeed"] = settings["enemyDefaultSpeed"].get<double>() * 1.5;
+  WriteAll(config, settings.dump(2));
 
   EXPECT_EQ(Run("replay " + file.string() + " --headless", out, (game / "floodtower").string()), 3) << out;
   EXPECT_NE(out.find("the outcome differs from the recorded one"), std::string::npos) << out;
@@ -124,8 +122,9 @@ TEST_F(ReplayRunTest, AReplayFromAnotherVersionSaysSo) {
   std::string out;
   ASSERT_EQ(Run("--headless --autoplay --level 0 --seed 2 --max-seconds 3 --record " + file.string(), out), 0) << out;
   std::string text = ReadAll(file);
-  text = std::regex_replace(text, std::regex("\"version\":\"[^\"]*\""), "\"version\":\"0.0.1-old\"",
-                            std::regex_constants::format_first_only);
+  const size_t version = text.find("\"version\":\"") + 11;
+  ASSERT_NE(version, std::string::npos + 11);
+  text.replace(version, text.find('"', version) - version, "0.0.1-old");
   WriteAll(file, text);
   Run("replay " + file.string() + " --headless", out);
   EXPECT_NE(out.find("recorded by floodtower 0.0.1-old"), std::string::npos) << out;
