@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <type_traits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/scene/Object.h"
@@ -208,7 +208,8 @@ class Cloneable : public Base {
  public:
   std::unique_ptr<Component> Clone() const override {
     auto copy = std::make_unique<Derived>(static_cast<const Derived&>(*this));
-    static_cast<Component*>(copy.get())->SetClass(scene_internal::ComponentTypeId<Derived>(), scene_internal::PhasesOf<Derived>());
+    static_cast<Component*>(copy.get())
+        ->SetClass(scene_internal::ComponentTypeId<Derived>(), scene_internal::PhasesOf<Derived>());
     return copy;
   }
 };
