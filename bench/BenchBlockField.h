@@ -19,7 +19,7 @@ namespace benchsupport {
 inline engine::GameObject* Block(engine::Transform* parent, glm::vec3 at) {
   engine::GameObject* block = engine::GameObject::Create("Block", parent);
   block->tag = Client::kTagBox;
-  block->layer = Client::kLayerFreeBlock;
+  block->SetLayer(Client::kLayerFreeBlock);
   block->transform()->SetPosition(at);
   auto* collider = block->AddComponent<engine::BoxCollider>();
   collider->SetSize(glm::vec3(0.8f, 0.3f, 0.5f));

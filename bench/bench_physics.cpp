@@ -59,7 +59,7 @@ void MakeLayers() {
 
 GameObject* Runner(glm::vec3 feet) {
   GameObject* go = GameObject::Create("runner");
-  go->layer = kRunner;
+  go->SetLayer(kRunner);
   go->transform()->SetPosition(feet);
   auto* capsule = go->AddComponent<engine::CapsuleCollider>();
   capsule->SetRadius(0.4f);
@@ -69,12 +69,12 @@ GameObject* Runner(glm::vec3 feet) {
   rb->SetUseGravity(false);
   rb->SetConstraints(engine::kFreezeRotation);
   GameObject* pickUp = GameObject::Create("pickUp", go->transform());
-  pickUp->layer = kPickUp;
+  pickUp->SetLayer(kPickUp);
   auto* sphere = pickUp->AddComponent<engine::SphereCollider>();
   sphere->SetRadius(0.5f);
   sphere->SetTrigger(true);
   GameObject* eye = GameObject::Create("eye", go->transform());
-  eye->layer = kEye;
+  eye->SetLayer(kEye);
   auto* sight = eye->AddComponent<engine::SphereCollider>();
   sight->SetRadius(4);
   sight->SetTrigger(true);
@@ -86,7 +86,7 @@ GameObject* Runner(glm::vec3 feet) {
 
 GameObject* Block(glm::vec3 at, int layer, bool kinematic) {
   GameObject* go = GameObject::Create("block");
-  go->layer = layer;
+  go->SetLayer(layer);
   go->transform()->SetPosition(at);
   go->AddComponent<engine::BoxCollider>()->SetSize(glm::vec3(0.3f));
   auto* rb = go->AddComponent<Rigidbody>();

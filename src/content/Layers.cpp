@@ -14,15 +14,16 @@ constexpr int kGameLayers[] = {kDefault, kGround,  kPlayer, kFreeBlock,     kEne
 // walls stop only the player); they pass through each other and through blocks, since
 // runners meet through their pick-up triggers. A pick-up trigger sees free and loose blocks,
 // other pick-up triggers, sight triggers and the crown; a sight trigger sees nothing else.
-// Stair triggers see the runners' bodies once each. Loose blocks tumble on the ground, off
-// one another and onto free blocks that were laid back as solid ones.
+// Stair triggers see the runners' bodies once each. Loose blocks tumble on the ground and off
+// one another; free blocks (fresh or laid back) are kinematic triggers that only the pick-up
+// triggers see, so they meet nothing else.
 constexpr std::pair<int, int> kMeeting[] = {
     {kDefault, kDefault},     {kDefault, kGround},       {kDefault, kPlayer},     {kDefault, kEnemy},
-    {kGround, kPlayer},       {kGround, kEnemy},         {kGround, kLooseBlock},  {kGround, kFreeBlock},
+    {kGround, kPlayer},       {kGround, kEnemy},         {kGround, kLooseBlock},
     {kWall, kPlayer},         {kWall, kEnemy},
     {kPickUp, kFreeBlock},    {kPickUp, kLooseBlock},    {kPickUp, kPickUp},      {kPickUp, kSight},
     {kPickUp, kCrown},        {kBridgeTrigger, kPlayer}, {kBridgeTrigger, kEnemy},
-    {kLooseBlock, kLooseBlock}, {kLooseBlock, kFreeBlock},
+    {kLooseBlock, kLooseBlock},
 };
 
 }  // namespace

@@ -99,7 +99,7 @@ GameObject* SolidBox(const std::string& name, Transform* parent, const glm::vec3
                      int layer, engine::MaterialPtr material) {
   GameObject* o = Create(name, parent, localCenter);
   o->transform()->SetLocalScale(size);
-  o->layer = layer;
+  o->SetLayer(layer);
   o->AddComponent<engine::BoxCollider>();
   if (material) o->AddComponent<engine::MeshRenderer>(PrimitiveType::Box, std::move(material));
   return o;
@@ -252,7 +252,7 @@ class LevelBuilder {
     GameObject* block = GameObject::Create("Block", parent);
     block->transform()->SetPositionAndRotation(worldCenter, Heading(yaw));
     block->tag = "Box";
-    block->layer = Layers::kFreeBlock;
+    block->SetLayer(Layers::kFreeBlock);
     block->AddComponent<BlockView>();
     auto* collider = block->AddComponent<engine::BoxCollider>();
     collider->SetSize({kBlockWidth, kBlockHeight, kBlockDepth});
@@ -266,7 +266,7 @@ class LevelBuilder {
   GameObject* BuildWall(const std::string& name, Transform* parent, const glm::vec3& foot, const WallData& wall,
                         int layer, engine::MaterialPtr material, bool solid = true) {
     GameObject* o = Create(name, parent, foot, wall.heading);
-    o->layer = layer;
+    o->SetLayer(layer);
     if (solid) {
       auto* collider = o->AddComponent<engine::BoxCollider>();
       collider->SetSize(wall.size);
@@ -283,7 +283,7 @@ class LevelBuilder {
 
   View::StageBlockBridge* BuildBridge(Transform* stage, size_t index, const BridgeData& data, const glm::vec3& foot) {
     GameObject* o = Create("Bridge" + std::to_string(index), stage, foot, data.heading);
-    o->layer = Layers::kBridgeTrigger;
+    o->SetLayer(Layers::kBridgeTrigger);
     auto* bridge = o->AddComponent<View::StageBlockBridge>();
     bridge->length = data.length;
 
@@ -332,7 +332,7 @@ class LevelBuilder {
   void BuildCrown(Transform* stage, const glm::vec3& at) {
     GameObject* crown = Create("Crown", stage, at);
     crown->tag = "Crown";
-    crown->layer = Layers::kCrown;
+    crown->SetLayer(Layers::kCrown);
     auto* trigger = crown->AddComponent<engine::SphereCollider>();
     trigger->SetTrigger(true);
     trigger->SetRadius(0.8f);
@@ -362,7 +362,7 @@ class LevelBuilder {
     const glm::vec3 at = OnStage(level_.stages[0], start.position);
     GameObject* root = GameObject::Create(name, parent);
     root->transform()->SetPositionAndRotation(at, Heading(start.heading));
-    root->layer = isPlayer ? Layers::kPlayer : Layers::kEnemy;
+    root->SetLayer(isPlayer ? Layers::kPlayer : Layers::kEnemy);
     auto* view = root->AddComponent<CharacterView>();
 
     auto* body = root->AddComponent<engine::CapsuleCollider>();
@@ -418,7 +418,7 @@ class LevelBuilder {
 
     GameObject* pickUp = Create("PickUp", root->transform());
     pickUp->tag = "PickUp";
-    pickUp->layer = Layers::kPickUp;
+    pickUp->SetLayer(Layers::kPickUp);
     auto* pickUpTrigger = pickUp->AddComponent<engine::SphereCollider>();
     pickUpTrigger->SetTrigger(true);
     pickUpTrigger->SetRadius(kPickUpRadius);
@@ -429,7 +429,7 @@ class LevelBuilder {
       // The sight rides on the pick-up point, at ground level, where the other runners'
       // pick-up triggers are.
       GameObject* eye = Create("Eye", pickUp->transform());
-      eye->layer = Layers::kSight;
+      eye->SetLayer(Layers::kSight);
       auto* sight = eye->AddComponent<engine::SphereCollider>();
       sight->SetTrigger(true);
       sight->SetRadius(kSightRadius);

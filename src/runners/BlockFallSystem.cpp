@@ -65,7 +65,14 @@ void BlockFallSystem::LayBackOnStage(engine::GameObject* block) {
   }
   block->tag = kTagBox;
   block->transform()->SetParent(stage->blocksParent, true);
-  block->layer = kLayerFreeBlock;
+  block->SetLayer(kLayerFreeBlock);
+  // Back to what a fresh free block is: a kinematic trigger that only pick-ups see.
+  if (auto* body = block->GetComponent<engine::Rigidbody>()) {
+    body->SetVelocity(glm::vec3(0));
+    body->SetAngularVelocity(glm::vec3(0));
+    body->SetKinematic(true);
+  }
+  if (auto* collider = block->GetComponent<engine::Collider>()) collider->SetTrigger(true);
   if (auto* view = block->GetComponent<BlockView>()) view->needRespawn = false;
   MaterialLook::ApplyTo(block, _sceneData->blockDefaultMaterial);
 }

@@ -84,7 +84,7 @@ void CharacterDelBoxSystem::Detach(const Character& character, engine::Transform
     engine::Log::Error("Invalid Block| c:{} tag:{}", character.view->gameObject()->name, object->tag);
   }
   block->SetParent(nullptr, true);
-  object->layer = kLayerLooseBlock;
+  object->SetLayer(kLayerLooseBlock);
   if (!scatter) return;  // the requester takes it over as it is: kinematic, without collider
 
   if (auto* collider = object->GetComponent<engine::Collider>()) {

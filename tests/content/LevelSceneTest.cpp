@@ -144,7 +144,7 @@ TEST_P(ContentLevelSceneTest, FreeBlocksAreTaggedLayeredTriggersLyingOnTheirStag
       GameObject* b = t->gameObject();
       ++blocks;
       EXPECT_EQ(b->tag, "Box") << "a free block is tagged Box";
-      EXPECT_EQ(b->layer, 8) << "a free block lies on layer 8";
+      EXPECT_EQ(b->layer(), 8) << "a free block lies on layer 8";
       ASSERT_NE(b->GetComponent<BlockView>(), nullptr);
       auto* collider = b->GetComponent<engine::BoxCollider>();
       ASSERT_NE(collider, nullptr);
@@ -186,7 +186,7 @@ TEST_P(ContentLevelSceneTest, RunnersHaveEveryPartTheSystemsUse) {
     ASSERT_NE(v->pickUpTransform, nullptr);
     GameObject* pickUp = v->pickUpTransform->gameObject();
     EXPECT_EQ(pickUp->tag, "PickUp");
-    EXPECT_EQ(pickUp->layer, Layers::kPickUp);
+    EXPECT_EQ(pickUp->layer(), Layers::kPickUp);
     ASSERT_NE(pickUp->GetComponent<engine::Collider>(), nullptr);
     EXPECT_TRUE(pickUp->GetComponent<engine::Collider>()->isTrigger()) << "the pick-up collider is a trigger";
     ASSERT_NE(pickUp->GetComponent<CharacterPickUpView>(), nullptr);
@@ -195,7 +195,7 @@ TEST_P(ContentLevelSceneTest, RunnersHaveEveryPartTheSystemsUse) {
     EXPECT_EQ(eyes.size(), player ? 0u : 1u) << "opponents have one sight trigger";
     for (auto* eye : eyes) {
       EXPECT_EQ(eye->characterView, v);
-      EXPECT_EQ(eye->gameObject()->layer, Layers::kSight);
+      EXPECT_EQ(eye->gameObject()->layer(), Layers::kSight);
       EXPECT_TRUE(eye->gameObject()->GetComponent<engine::Collider>()->isTrigger());
     }
   }

@@ -39,7 +39,7 @@ class OpponentLevel : public runnertest::RunnerLevel {
   Client::CharacterView* AddOpponentBody(glm::vec3 feet, Client::EnemyType type = Client::EnemyType::Calm) {
     const std::string name = "Enemy" + std::to_string(sceneData->enemiesParent->childCount());
     GameObject* body = GameObject::Create(name, sceneData->enemiesParent);
-    body->layer = runnertest::kRunnerLayer;
+    body->SetLayer(runnertest::kRunnerLayer);
     body->transform()->SetPosition(feet);
     auto* rb = body->AddComponent<engine::Rigidbody>();
     rb->SetKinematic(true);
@@ -75,14 +75,14 @@ class OpponentLevel : public runnertest::RunnerLevel {
 
     GameObject* pickUp = GameObject::Create("PickUp", body->transform());
     pickUp->tag = Client::kTagPickUp;
-    pickUp->layer = runnertest::kRunnerLayer;
+    pickUp->SetLayer(runnertest::kRunnerLayer);
     auto* trigger = pickUp->AddComponent<engine::SphereCollider>();
     trigger->SetRadius(0.5f);
     trigger->SetTrigger(true);
     pickUp->AddComponent<Client::CharacterPickUpView>()->characterView = view;
     view->pickUpTransform = pickUp->transform();
     GameObject* eye = GameObject::Create("Eye", pickUp->transform());
-    eye->layer = runnertest::kRunnerLayer;
+    eye->SetLayer(runnertest::kRunnerLayer);
     auto* sight = eye->AddComponent<engine::SphereCollider>();
     sight->SetRadius(kSightRadius);
     sight->SetTrigger(true);

@@ -93,7 +93,7 @@ class BridgeWaysOutTest : public OpponentLevel {
     stair = AddBridge(bottom, {0, 0, 6}, 7);
     for (int s = 0; s < 7; ++s) {
       GameObject* step = GameObject::Create("Step" + std::to_string(s), stair->transform());
-      step->layer = runnertest::kGroundLayer;
+      step->SetLayer(runnertest::kGroundLayer);
       const float tread = 0.3f * (s + 1);
       step->transform()->SetLocalPosition({0, tread / 2, s + 0.5f});
       step->AddComponent<engine::BoxCollider>()->SetSize({1.5f, tread, 1});

@@ -21,7 +21,7 @@ class LooseBlockTest : public RunnerLevel {
   GameObject* LooseBlock(glm::vec3 at) {
     GameObject* block = MakeBlockObject("Loose", nullptr);
     block->tag = Client::kTagFound;
-    block->layer = Client::kLayerLooseBlock;
+    block->SetLayer(Client::kLayerLooseBlock);
     block->transform()->SetPosition(at);
     block->GetComponent<engine::BoxCollider>()->SetTrigger(false);
     auto* body = block->GetComponent<engine::Rigidbody>();
@@ -65,7 +65,9 @@ TEST_F(LooseBlockTest, ASettledBlockIsRemovedOrLaidBackByTheLevelsRule) {
     if (c.backOnStage) {
       EXPECT_EQ(block->tag, Client::kTagBox) << "a free block again";
       EXPECT_EQ(block->transform()->parent(), stage->blocksParent) << "among the blocks of the stage under it";
-      EXPECT_EQ(block->layer, Client::kLayerFreeBlock) << "on the free-block layer";
+      EXPECT_EQ(block->layer(), Client::kLayerFreeBlock) << "on the free-block layer";
+      EXPECT_TRUE(block->GetComponent<engine::Rigidbody>()->isKinematic()) << "kinematic, as a fresh free block";
+      EXPECT_TRUE(block->GetComponent<engine::Collider>()->isTrigger()) << "a trigger that pick-ups see";
       EXPECT_FALSE(block->GetComponent<Client::BlockView>()->needRespawn) << "a laid-back block does not respawn";
       EXPECT_EQ(block->GetComponent<engine::MeshRenderer>()->sharedMaterial()->name, "Block") << "in the free colour";
     }

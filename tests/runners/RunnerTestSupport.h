@@ -115,7 +115,7 @@ class RunnerLevel : public ::testing::Test {
     view->height = floorTop;
     view->blocksParent = GameObject::Create("Blocks", stage->transform())->transform();
     GameObject* floor = GameObject::Create("Floor" + std::to_string(index), stage->transform());
-    floor->layer = kGroundLayer;
+    floor->SetLayer(kGroundLayer);
     floor->transform()->SetLocalPosition(glm::vec3(0, -0.5f, 0));
     floor->AddComponent<engine::BoxCollider>()->SetSize(glm::vec3(size.x, 1, size.y));
     GameObject* wall = GameObject::Create("BackWall" + std::to_string(index), stage->transform());
@@ -136,7 +136,7 @@ class RunnerLevel : public ::testing::Test {
   static GameObject* MakeBlockObject(const std::string& name, engine::Transform* parent) {
     GameObject* block = GameObject::Create(name, parent);
     block->tag = Client::kTagBox;
-    block->layer = Client::kLayerFreeBlock;
+    block->SetLayer(Client::kLayerFreeBlock);
     auto* collider = block->AddComponent<engine::BoxCollider>();
     collider->SetSize(glm::vec3(0.8f, 0.3f, 0.5f));
     collider->SetTrigger(true);
@@ -151,7 +151,7 @@ class RunnerLevel : public ::testing::Test {
   // A runner body with every part the systems use, feet at `feet`, facing +z.
   Client::CharacterView* AddRunner(const std::string& name, glm::vec3 feet) {
     GameObject* body = GameObject::Create(name);
-    body->layer = kRunnerLayer;
+    body->SetLayer(kRunnerLayer);
     body->transform()->SetPosition(feet);
     auto* rb = body->AddComponent<engine::Rigidbody>();
     rb->SetUseGravity(false);
@@ -180,7 +180,7 @@ class RunnerLevel : public ::testing::Test {
 
     GameObject* pickUp = GameObject::Create("PickUp", body->transform());
     pickUp->tag = Client::kTagPickUp;
-    pickUp->layer = kRunnerLayer;
+    pickUp->SetLayer(kRunnerLayer);
     auto* trigger = pickUp->AddComponent<engine::SphereCollider>();
     trigger->SetRadius(0.5f);
     trigger->SetTrigger(true);
@@ -218,7 +218,7 @@ class RunnerLevel : public ::testing::Test {
   // degrees about +y (0: toward +z). Its trigger covers the whole stair.
   Client::View::StageBlockBridge* AddBridge(Client::StageView* stage, glm::vec3 foot, int length, float heading = 0) {
     GameObject* bridge = GameObject::Create("Bridge", stage->transform());
-    bridge->layer = kBridgeLayer;
+    bridge->SetLayer(kBridgeLayer);
     bridge->transform()->SetPosition(foot);
     bridge->transform()->SetEulerAngles(glm::vec3(0, heading, 0));
     auto* trigger = bridge->AddComponent<engine::BoxCollider>();

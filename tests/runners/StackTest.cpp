@@ -171,7 +171,7 @@ TEST_F(StackTest, RemovalSelectsTheNamedEndReLaysTheRestAndSetsTheHeight) {
       engine::Transform* removed = before[c.removed[i]];
       EXPECT_EQ(result->blocks[i]->transform(), removed) << "the result lists the blocks in removal order";
       EXPECT_EQ(removed->parent(), nullptr) << "a removed block leaves the stack";
-      EXPECT_EQ(removed->gameObject()->layer, Client::kLayerLooseBlock) << "a removed block goes to the loose layer";
+      EXPECT_EQ(removed->gameObject()->layer(), Client::kLayerLooseBlock) << "a removed block goes to the loose layer";
       EXPECT_EQ(removed->gameObject()->GetComponent<engine::Rigidbody>()->isKinematic(), !c.scatter)
           << "only scattered blocks are simulated";
       EXPECT_EQ(removed->gameObject()->GetComponent<engine::BoxCollider>()->enabled(), c.scatter)

@@ -30,6 +30,7 @@ enum ContactFlags : int {
   kDynamic = 1 << 2,     // a dynamic body
   kNoContacts = 1 << 3,  // takes part in no contact (detectCollisions off, or a body without solids)
   kDead = 1 << 4,        // its component is gone; the object waits to be removed
+  kListens = 1 << 5,     // a component that hears its trigger events: on the collider's object or its body's
 };
 
 // userIndex3: the id of the body the object belongs to (0 = none), so a body never meets

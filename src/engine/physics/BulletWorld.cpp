@@ -75,8 +75,46 @@ bool PairWanted(const btCollisionObject* a, const btCollisionObject* b) {
   if ((fa | fb) & (kDead | kNoContacts)) return false;
   const int bodyA = a->getUserIndex3();
   if (bodyA != 0 && bodyA == b->getUserIndex3()) return false;
-  if ((fa | fb) & kTrigger) return ((fa | fb) & kHasBody) != 0;
+  // A trigger pair needs a body on one side and someone who hears its events.
+  if ((fa | fb) & kTrigger) return ((fa | fb) & kHasBody) && ((fa | fb) & kListens);
   return ((fa | fb) & kDynamic) != 0;
+}
+
+namespace {
+
+// Where a trigger pair's objects were when it was last tested: their update revisions (Bullet
+// counts every change of pose or shape), kept in the pair's spare field. 0 means never tested.
+static_assert(sizeof(void*) >= sizeof(std::uint64_t), "the pair's spare field holds two revisions");
+
+std::uint64_t PosesOf(const btCollisionObject* a, const btCollisionObject* b) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a->getUpdateRevisionInternal())) << 32) |
+         static_cast<std::uint32_t>(b->getUpdateRevisionInternal()) | 1u << 31;
+}
+
+bool MayMoveUnseen(const btCollisionObject* o) {
+  // Bullet integrates active bodies without counting a revision; compound children move
+  // inside their shape.
+  return o->isActive() || o->getCollisionShape()->isCompound();
+}
+
+}  // namespace
+
+// A trigger pair whose two sides have not moved since it was last tested keeps its contacts:
+// resting blocks, floors and runners standing still are not tested again step after step.
+void FilteringDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                       const btDispatcherInfo& info) {
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (!((a->getUserIndex2() | b->getUserIndex2()) & kTrigger)) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    return;
+  }
+  const bool moving = MayMoveUnseen(a) || MayMoveUnseen(b);
+  const std::uint64_t poses = moving ? 0 : PosesOf(a, b);
+  if (!moving && pair.m_algorithm && reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1) == poses) return;
+  ++static_cast<FilteringDispatcher&>(dispatcher).triggerTests;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  pair.m_internalInfo1 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(poses));
 }
 
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
@@ -93,6 +131,7 @@ bool FilteringDispatcher::needsResponse(const btCollisionObject* a, const btColl
 BulletWorld::BulletWorld(const LayerMatrix* matrix) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<FilteringDispatcher>(config.get(), matrix);
+  dispatcher->setNearCallback(FilteringDispatcher::NearCallback);
   broadphase = std::make_unique<btDbvtBroadphase>();
   // Moving proxies get fattened along their motion by a quarter of their size, so that a
   // runner's large sight trigger looks for new pairs every few steps instead of every step.
@@ -133,7 +172,7 @@ Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
 
 int LayerOf(const Collider* collider) {
   const GameObject* go = collider->gameObject();
-  return go ? static_cast<int>(static_cast<unsigned>(go->layer) & 31u) : 0;
+  return go ? static_cast<int>(static_cast<unsigned>(go->layer()) & 31u) : 0;
 }
 
 std::uint32_t LayerBitsOf(const btCollisionObject* object) {

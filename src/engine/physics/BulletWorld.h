@@ -19,13 +19,17 @@ bool PairWanted(const btCollisionObject* a, const btCollisionObject* b);
 
 // Decides per step which pairs Bullet processes: layer changes take effect at once, and
 // trigger pairs are processed even when both sides sleep (static and resting kinematic
-// colliders never wake up, but a trigger must still see them).
+// colliders never wake up, but a trigger must still see them), though only once after
+// either side last moved.
 class FilteringDispatcher : public btCollisionDispatcher {
  public:
   FilteringDispatcher(btCollisionConfiguration* config, const LayerMatrix* matrix)
       : btCollisionDispatcher(config), matrix_(matrix) {}
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
   bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+
+  int triggerTests = 0;  // trigger pairs run through the narrowphase since the counter was cleared
 
  private:
   const LayerMatrix* matrix_;

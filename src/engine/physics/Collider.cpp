@@ -61,6 +61,11 @@ void Collider::OnDisable() { PhysicsWorld::Get().ColliderDisabled(this); }
 
 void Collider::OnDestroy() { PhysicsWorld::Get().ColliderDestroyed(this); }
 
+// Leaves the world and comes back at the next sync, so the broadphase filters it anew.
+void Collider::OnLayerChanged() { PhysicsWorld::Get().MarkDirty(this, PhysicsWorld::kDirtAttach); }
+
+void Collider::OnTriggerListenerAdded() { PhysicsWorld::Get().MarkDirty(this, PhysicsWorld::kDirtAttach); }
+
 void Collider::OnTransformChanged() {
   if (!wanted_) return;
   PhysicsWorld& world = PhysicsWorld::Get();

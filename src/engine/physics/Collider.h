@@ -53,6 +53,8 @@ class Collider : public Component {
   void OnDisable() override;
   void OnDestroy() override;
   void OnTransformChanged() override;
+  void OnLayerChanged() override;
+  void OnTriggerListenerAdded() override;
 
  protected:
   // Builds the Bullet shape for the given world scale of the object.

@@ -6,6 +6,7 @@
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SphereBoxSweep.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -89,6 +90,62 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   std::vector<Collider*> found;
 };
 
+// The box of a collider object or of a body made of one box, in the world; false for any
+// other shape (compounds, spheres, capsules).
+bool BoxOf(const btCollisionObject* o, OrientedBox* box) {
+  const btCollisionShape* shape = o->getCollisionShape();
+  if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+  const btTransform& pose = o->getWorldTransform();
+  box->center = ToGlm(pose.getOrigin());
+  box->rotation = ToGlm(pose.getRotation());
+  box->halfExtents = ToGlm(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
+  return true;
+}
+
+// A sphere cast along the broadphase's tree: boxes are met exactly (SweepSphereBox), other
+// shapes by Bullet's convex cast.
+struct SphereSweep : btBroadphaseRayCallback {
+  SphereSweep(const glm::vec3& origin, const glm::vec3& dir, float length, float radius, SweepCallback& cb)
+      : origin(origin), dir(dir), length(length), sphere(radius), result(cb) {
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = length;
+    from = btTransform(btQuaternion::getIdentity(), ToBt(origin));
+    to = btTransform(btQuaternion::getIdentity(), ToBt(origin + dir * length));
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == 0) return false;
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result.needsCollision(o->getBroadphaseHandle())) return true;
+    OrientedBox box;
+    if (!BoxOf(o, &box)) {
+      btCollisionWorld::objectQuerySingle(&sphere, from, to, o, o->getCollisionShape(), o->getWorldTransform(), result, 0);
+      return true;
+    }
+    SphereSweepHit hit;
+    if (!SweepSphereBox(origin, dir, length, sphere.getRadius(), box, &hit)) return true;
+    const float fraction = length > 0 ? hit.distance / length : 0;
+    if (fraction >= result.m_closestHitFraction || fraction <= kStartFraction) return true;
+    Collider* c = result.filter.Accept(o, -1);
+    if (!c) return true;
+    result.collider = c;
+    result.m_closestHitFraction = fraction;
+    result.m_hitCollisionObject = o;
+    result.m_hitPointWorld = ToBt(hit.point);
+    result.m_hitNormalWorld = ToBt(hit.normal);
+    return true;
+  }
+
+  glm::vec3 origin, dir;
+  float length;
+  btSphereShape sphere;
+  btTransform from, to;
+  SweepCallback& result;
+};
+
 float CastLength(float maxDistance) {
   return std::isfinite(maxDistance) ? std::clamp(maxDistance, 0.0f, kFarthest) : kFarthest;
 }
@@ -126,11 +183,13 @@ bool Physics::SphereCast(const glm::vec3& origin, float radius, const glm::vec3&
   PhysicsWorld& world = PhysicsWorld::Get();
   world.SyncTransforms();
   const glm::vec3 dir = glm::normalize(direction);
-  const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
-  const btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
-  btSphereShape sphere(radius);
-  SweepCallback cb(from.getOrigin(), to.getOrigin(), {layerMask, HitsTriggers(triggers)});
-  world.bullet().world->convexSweepTest(&sphere, from, to, cb, 0);
+  const btVector3 from = ToBt(origin);
+  const btVector3 to = ToBt(origin + dir * length);
+  SweepCallback cb(from, to, {layerMask, HitsTriggers(triggers)});
+  SphereSweep sweep(origin, dir, length, radius, cb);
+  // The tree is walked with the ray of the sphere's centre and boxes grown by the sphere.
+  const btVector3 reach(radius, radius, radius);
+  world.bullet().broadphase->rayTest(from, to, sweep, -reach, reach);
   if (!cb.hasHit() || !cb.collider) return false;
   if (hit) {
     hit->point = ToGlm(cb.m_hitPointWorld);

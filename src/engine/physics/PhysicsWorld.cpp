@@ -145,6 +145,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
   s.pairs = bullet_->broadphase->getOverlappingPairCache()->getNumOverlappingPairs();
   s.manifolds = bullet_->dispatcher->getNumManifolds();
   s.triggerContacts = triggers_->count();
+  s.triggerTests = lastTriggerTests_;
   s.steps = steps_;
   return s;
 }
@@ -444,11 +445,24 @@ void PhysicsWorld::Detach(Collider* c) {
   c->chain_.clear();
 }
 
+namespace {
+
+bool HasTriggerListener(const GameObject* go) {
+  if (!go) return false;
+  for (const auto& c : go->components())
+    if (c->ListensToTriggers()) return true;
+  return false;
+}
+
+}  // namespace
+
 int PhysicsWorld::ContactFlagsOf(const Collider* c) const {
   int flags = c->isTrigger_ ? kTrigger : 0;
+  if (HasTriggerListener(c->gameObject())) flags |= kListens;
   if (const Rigidbody* rb = c->body_) {
     flags |= kHasBody;
     if (!rb->detectCollisions_) flags |= kNoContacts;
+    if (HasTriggerListener(rb->gameObject())) flags |= kListens;
   }
   return flags;
 }
@@ -574,6 +588,9 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
   int flags = kHasBody;
   if (dynamic) flags |= kDynamic;
   if (!rb->detectCollisions_ || rb->solids_.empty()) flags |= kNoContacts;
+  bool listens = HasTriggerListener(rb->gameObject());
+  for (const Collider* c : rb->solids_) listens = listens || HasTriggerListener(c->gameObject());
+  if (listens) flags |= kListens;
   body->setUserIndex2(flags);
   body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   if (!rb->solids_.empty()) {
@@ -706,7 +723,9 @@ void PhysicsWorld::Step() {
   SyncTransforms();
   ApplyPendingMoves();
   const float dt = Time::fixedDeltaTime;
+  bullet_->dispatcher->triggerTests = 0;
   bullet_->world->stepSimulation(dt, 0, dt);  // no sub-steps: exactly one step of dt
+  lastTriggerTests_ = bullet_->dispatcher->triggerTests;
   WriteBackPoses();
   ++steps_;
   triggers_->Scan(*bullet_, layerMatrix_);

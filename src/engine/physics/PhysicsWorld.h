@@ -51,6 +51,7 @@ class PhysicsWorld {
     int pairs = 0;             // broadphase pairs
     int manifolds = 0;         // narrowphase contact manifolds
     int triggerContacts = 0;   // trigger pairs touching after the last step
+    int triggerTests = 0;      // trigger pairs tested in the last step (pairs at rest are not)
     long long steps = 0;
   };
   Stats stats() const;
@@ -140,6 +141,7 @@ class PhysicsWorld {
   std::uint32_t nextColliderId_ = 1;
   int nextBodyId_ = 1;
   long long steps_ = 0;
+  int lastTriggerTests_ = 0;
   int hookId_ = 0;
 
   friend class Collider;

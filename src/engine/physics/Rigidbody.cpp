@@ -188,6 +188,13 @@ void Rigidbody::OnEnable() {
 
 void Rigidbody::OnDisable() { PhysicsWorld::Get().BodyDisabled(this); }
 
+// The colliders it carries now have someone to hear their trigger events.
+void Rigidbody::OnTriggerListenerAdded() {
+  PhysicsWorld& world = PhysicsWorld::Get();
+  world.MarkDirty(this, PhysicsWorld::kDirtBody);
+  for (Collider* c : triggers_) world.MarkDirty(c, PhysicsWorld::kDirtAttach);
+}
+
 void Rigidbody::OnTransformChanged() {
   if (!wanted_) return;
   PhysicsWorld& world = PhysicsWorld::Get();

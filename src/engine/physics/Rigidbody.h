@@ -93,6 +93,7 @@ class Rigidbody : public Cloneable<Rigidbody> {
   void OnEnable() override;
   void OnDisable() override;
   void OnTransformChanged() override;
+  void OnTriggerListenerAdded() override;
 
  private:
   friend class PhysicsWorld;

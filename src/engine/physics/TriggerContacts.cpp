@@ -43,6 +43,10 @@ void TriggerContacts::Scan(BulletWorld& world, const LayerMatrix& matrix) {
       found_.push_back(KeyOf(c0->id(), c1->id()));
     }
   }
+  // Manifolds keep their order from step to step: the same keys in the same order are the
+  // same contacts, with nothing to sort or compare.
+  if (found_ == lastFound_) return;
+  lastFound_ = found_;
   std::sort(found_.begin(), found_.end());
   found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
 
@@ -107,6 +111,7 @@ void TriggerContacts::ColliderDestroyed(Collider* collider, bool deliver) {
     }
   }
   touching_.erase(kept, touching_.end());
+  lastFound_.clear();  // the next scan compares afresh
   if (!deliver) return;
   for (std::uint32_t otherId : others)
     if (Collider* other = PhysicsWorld::Get().FindCollider(otherId)) DeliverTo(other, collider, false);
@@ -115,6 +120,7 @@ void TriggerContacts::ColliderDestroyed(Collider* collider, bool deliver) {
 void TriggerContacts::Clear() {
   touching_.clear();
   found_.clear();
+  lastFound_.clear();
   events_.clear();
 }
 

@@ -12,7 +12,7 @@ class Collider;
 // Which trigger pairs touch, step by step. After each step the contact manifolds are scanned
 // for pairs with a trigger on either side and a contact at distance <= 0; the sorted list of
 // collider-id pairs is compared with the previous step's to find the pairs that entered and
-// left. Each event goes to both sides: the behaviours of each collider's object and of the
+// left (a scan that finds the same keys in the same order as the last changes nothing). Each event goes to both sides: the behaviours of each collider's object and of the
 // object of the body it rides on.
 class TriggerContacts {
  public:
@@ -36,6 +36,7 @@ class TriggerContacts {
 
   std::vector<std::uint64_t> touching_;  // sorted keys: smaller id << 32 | larger id
   std::vector<std::uint64_t> found_;
+  std::vector<std::uint64_t> lastFound_;  // the last scan's keys in manifold order, before sorting
   std::vector<Event> events_;
 };
 

@@ -103,6 +103,13 @@ class Component : public Object {
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider* other) {}
   virtual void OnTriggerExit(Collider* other) {}
+  // True for components that override OnTriggerEnter or OnTriggerExit (Cloneable works it
+  // out): physics tests trigger pairs only where one side has someone listening.
+  virtual bool ListensToTriggers() const { return false; }
+  // Another component of this object that listens to triggers was added.
+  virtual void OnTriggerListenerAdded() {}
+  // The object's physics layer changed.
+  virtual void OnLayerChanged() {}
   // Called when the world pose of this component's object changed (only when listensToTransform).
   virtual void OnTransformChanged() {}
 
@@ -203,6 +210,8 @@ const T* ComponentCast(const Component* c) {
 using Behaviour = Component;
 
 // Gives a component a copy operation for Instantiate: class Foo : public Cloneable<Foo> {...}.
+// It also tells physics whether Foo listens to trigger events: an override of either trigger
+// callback anywhere between Component and Foo has a member pointer type of its own class.
 template <class Derived, class Base = Component>
 class Cloneable : public Base {
  public:
@@ -211,6 +220,11 @@ class Cloneable : public Base {
     static_cast<Component*>(copy.get())
         ->SetClass(scene_internal::ComponentTypeId<Derived>(), scene_internal::PhasesOf<Derived>());
     return copy;
+  }
+  bool ListensToTriggers() const override {
+    using Callback = void (Component::*)(Collider*);
+    return !std::is_same_v<decltype(&Derived::OnTriggerEnter), Callback> ||
+           !std::is_same_v<decltype(&Derived::OnTriggerExit), Callback>;
   }
 };
 

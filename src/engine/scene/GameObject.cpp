@@ -52,10 +52,19 @@ void GameObject::SetActive(bool active) {
   if (was != now) SceneManager::Get().ActivationChanged(this, now);
 }
 
+void GameObject::SetLayer(int layer) {
+  if (layer == layer_) return;
+  layer_ = layer;
+  for (const auto& c : components_) c->OnLayerChanged();
+}
+
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  if (raw->ListensToTriggers())
+    for (const auto& other : components_)
+      if (other.get() != raw) other->OnTriggerListenerAdded();
   SceneManager::Get().OnAttached(raw);
 }
 

@@ -33,7 +33,10 @@ class GameObject : public Object {
 
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  // The physics layer, 0 to 31. Setting it tells the object's components (colliders take
+  // their new place in the broadphase before the next query or step).
+  int layer() const { return layer_; }
+  void SetLayer(int layer);
 
   Transform* transform() const { return transform_; }
   Scene* scene() const { return scene_; }
@@ -107,6 +110,7 @@ class GameObject : public Object {
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   Scene* scene_ = nullptr;
+  int layer_ = 0;
   bool activeSelf_ = true;
   bool destroyRequested_ = false;
   size_t sceneSlot_ = 0;  // index in the owning scene's object list

@@ -245,7 +245,7 @@ GameObject* SceneManager::CloneTree(const GameObject* original, Transform* paren
                                     std::vector<Component*>& copies) {
   GameObject* copy = NewObject(original->name, parent);
   copy->tag = original->tag;
-  copy->layer = original->layer;
+  copy->SetLayer(original->layer());
   copy->activeSelf_ = original->activeSelf_;
   map.Add(original, copy);
   map.Add(original->transform(), copy->transform());

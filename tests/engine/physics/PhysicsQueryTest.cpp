@@ -19,7 +19,7 @@ class PhysicsQueryTest : public ::testing::Test, public enginetest::PhysicsFixtu
   }
   static GameObject* RunnerWithTriggers(glm::vec3 feet) {
     GameObject* runner = GameObject::Create("runner");
-    runner->layer = 9;
+    runner->SetLayer(9);
     runner->transform()->SetPosition(feet);
     auto* capsule = runner->AddComponent<engine::CapsuleCollider>();
     capsule->SetRadius(0.4f);
@@ -29,12 +29,12 @@ class PhysicsQueryTest : public ::testing::Test, public enginetest::PhysicsFixtu
     rb->SetUseGravity(false);
     rb->SetConstraints(engine::kFreezeRotation);
     GameObject* pickUp = GameObject::Create("pickUp", runner->transform());
-    pickUp->layer = 11;
+    pickUp->SetLayer(11);
     auto* sphere = pickUp->AddComponent<engine::SphereCollider>();
     sphere->SetRadius(0.5f);
     sphere->SetTrigger(true);
     GameObject* eye = GameObject::Create("eye", runner->transform());
-    eye->layer = 12;
+    eye->SetLayer(12);
     auto* sight = eye->AddComponent<engine::SphereCollider>();
     sight->SetRadius(4);
     sight->SetTrigger(true);
@@ -86,7 +86,7 @@ TEST_F(PhysicsQueryTest, QueriesHonourLayerMasksAndTriggerOption) {
   trigger->transform()->SetPosition({0, 2, 0});
   trigger->AddComponent<engine::BoxCollider>()->SetTrigger(true);
   GameObject* masked = GameObject::Create("masked");
-  masked->layer = 5;
+  masked->SetLayer(5);
   masked->transform()->SetPosition({0, 1, 0});
   masked->AddComponent<engine::BoxCollider>()->SetSize({1, 0.2f, 1});
   const std::uint32_t ground = 1u << 0;

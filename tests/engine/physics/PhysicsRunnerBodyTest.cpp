@@ -21,7 +21,7 @@ class PhysicsRunnerBodyTest : public ::testing::Test, public enginetest::Physics
   // rotation locked, no friction, its bottom lifted 0.1 above the feet.
   static GameObject* Runner(glm::vec3 feet) {
     GameObject* go = GameObject::Create("runner");
-    go->layer = 9;
+    go->SetLayer(9);
     go->transform()->SetPosition(feet);
     auto* capsule = go->AddComponent<engine::CapsuleCollider>();
     capsule->SetRadius(0.4f);

@@ -27,7 +27,7 @@ struct PhysicsFixture : SceneFixture {
   static engine::GameObject* Floor(float top = 0, glm::vec3 size = {40, 1, 40}, int layer = 0,
                                    glm::vec3 at = {0, 0, 0}) {
     engine::GameObject* go = engine::GameObject::Create("floor");
-    go->layer = layer;
+    go->SetLayer(layer);
     go->transform()->SetPosition(at + glm::vec3(0, top - size.y / 2, 0));
     go->AddComponent<engine::BoxCollider>()->SetSize(size);
     return go;
@@ -37,7 +37,7 @@ struct PhysicsFixture : SceneFixture {
   static engine::GameObject* Block(glm::vec3 at, bool kinematic = false, int layer = 8) {
     engine::GameObject* go = engine::GameObject::Create("block");
     go->tag = "Box";
-    go->layer = layer;
+    go->SetLayer(layer);
     go->transform()->SetPosition(at);
     go->AddComponent<engine::BoxCollider>()->SetSize(glm::vec3(0.3f));
     auto* rb = go->AddComponent<engine::Rigidbody>();

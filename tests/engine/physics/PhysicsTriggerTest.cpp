@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ class PhysicsTriggerTest : public ::testing::Test, public enginetest::PhysicsFix
   // trigger on a child object.
   GameObject* Runner(glm::vec3 at, float pickUpRadius = 0.4f) {
     GameObject* runner = GameObject::Create("runner");
-    runner->layer = 9;
+    runner->SetLayer(9);
     runner->transform()->SetPosition(at);
     auto* rb = runner->AddComponent<engine::Rigidbody>();
     rb->SetUseGravity(false);
@@ -35,7 +36,7 @@ class PhysicsTriggerTest : public ::testing::Test, public enginetest::PhysicsFix
     capsule->SetRadius(0.3f);
     capsule->SetCenter({0, 1.2f, 0});
     GameObject* pickUp = GameObject::Create("pickUp", runner->transform());
-    pickUp->layer = 11;
+    pickUp->SetLayer(11);
     auto* sphere = pickUp->AddComponent<engine::SphereCollider>();
     sphere->SetRadius(pickUpRadius);
     sphere->SetTrigger(true);
@@ -177,7 +178,7 @@ TEST_F(PhysicsTriggerTest, LayerMatrixKeepsLayersApart) {
   GameObject* block = Named(Block({0, 0, 0.3f}, true), "block");
   Steps(2);
   EXPECT_TRUE(log.empty()) << "a pick-up trigger on layer 11 ignores blocks on layer 8";
-  block->layer = 10;
+  block->SetLayer(10);
   block->transform()->SetParent(nullptr);  // a detached block: it changes layer as it leaves a stack
   block->transform()->SetPosition({0, 0, 0.31f});
   Steps(1);
@@ -190,6 +191,56 @@ TEST_F(PhysicsTriggerTest, LayerMatrixKeepsLayersApart) {
   Physics::IgnoreLayerCollision(11, 10, false);
   Steps(1);
   EXPECT_EQ(log, (Log{"runner.enter:block"})) << "and starts again when they meet again";
+}
+
+TEST_F(PhysicsTriggerTest, ALayerChangedAloneReachesTheBroadphase) {
+  Physics::IgnoreLayerCollision(11, 8);
+  GameObject* runner = Runner({0, 0, 0});
+  Listen(runner, "runner.");
+  GameObject* block = Named(Block({0, 0, 0.3f}, true), "block");
+  GameObject* wall = GameObject::Create("wall");  // a static collider, nothing but its layer changes
+  wall->SetLayer(8);
+  wall->transform()->SetPosition({0, 0, -0.3f});
+  wall->AddComponent<engine::BoxCollider>()->SetSize(glm::vec3(0.3f));
+  Named(wall, "wall");
+  Steps(2);
+  ASSERT_TRUE(log.empty()) << "layer 8 does not meet the pick-up's layer 11";
+  block->SetLayer(10);
+  wall->SetLayer(10);
+  Steps(1);
+  EXPECT_NE(std::find(log.begin(), log.end(), "runner.enter:block"), log.end()) << "the body on its new layer enters";
+  EXPECT_NE(std::find(log.begin(), log.end(), "runner.enter:wall"), log.end()) << "the static collider too";
+  EXPECT_EQ(log.size(), 2u);
+  log.clear();
+  block->SetLayer(8);
+  Steps(1);
+  EXPECT_EQ(log, (Log{"runner.exit:block"})) << "back on a layer that does not meet, it leaves";
+}
+
+TEST_F(PhysicsTriggerTest, TriggerPairsAreTestedOnlyWhenSomeoneListensAndSomethingMoved) {
+  GameObject* zone = GameObject::Create("zone");
+  auto* box = zone->AddComponent<engine::BoxCollider>();
+  box->SetSize(glm::vec3(2));
+  box->SetTrigger(true);
+  GameObject* block = Named(Block({0.5f, 0, 0}, true), "block");
+  Steps(2);
+  EXPECT_EQ(engine::PhysicsWorld::Get().stats().triggerTests, 0) << "nobody listens: the pair is never tested";
+
+  Listen(zone, "");
+  Steps(1);
+  EXPECT_EQ(log, (Log{"enter:block"})) << "a listener added later hears the block already inside";
+  log.clear();
+  Steps(150);  // the kinematic block falls asleep
+  EXPECT_EQ(engine::PhysicsWorld::Get().stats().triggerTests, 0) << "a pair at rest is not tested again";
+  EXPECT_EQ(engine::PhysicsWorld::Get().stats().triggerContacts, 1) << "and still touches";
+
+  block->transform()->SetPosition({0.5f, 0, 0.2f});  // still inside
+  Steps(1);
+  EXPECT_EQ(engine::PhysicsWorld::Get().stats().triggerTests, 1) << "a move has the pair tested again";
+  EXPECT_TRUE(log.empty()) << "still inside: no event";
+  block->transform()->SetPosition({5, 0, 0});
+  Steps(1);
+  EXPECT_EQ(log, (Log{"exit:block"})) << "moved out, it leaves";
 }
 
 TEST_F(PhysicsTriggerTest, EnterOrderFollowsArrivalAcrossSteps) {

@@ -117,7 +117,7 @@ TEST_F(SceneLifecycleTest, DelayedDestroyWaitsGameTime) {
 TEST_F(SceneLifecycleTest, CopiesCarryComponentsAndPointIntoTheirOwnSubtree) {
   GameObject* prefab = GameObject::Create("runner");
   prefab->tag = "Player";
-  prefab->layer = 3;
+  prefab->SetLayer(3);
   GameObject* feet = GameObject::Create("feet", prefab->transform());
   feet->transform()->SetLocalPosition({0, -1, 0});
   auto* rec = AddRecorder(prefab, "orig");
@@ -130,7 +130,7 @@ TEST_F(SceneLifecycleTest, CopiesCarryComponentsAndPointIntoTheirOwnSubtree) {
   ASSERT_NE(copied, nullptr) << "the behaviour is copied";
   EXPECT_EQ(copied->id, "orig");
   EXPECT_EQ(copy->tag, "Player");
-  EXPECT_EQ(copy->layer, 3);
+  EXPECT_EQ(copy->layer(), 3);
   ASSERT_EQ(copy->transform()->childCount(), 1);
   EXPECT_EQ(copied->target.get(), copy->transform()->GetChild(0)) << "a handle into the subtree follows the copy";
   EXPECT_NEAR(copied->target->position().z, 9.0f, 1e-5f);
