@@ -45,6 +45,9 @@ namespace Client {
 namespace {
 
 constexpr unsigned long long kScreenshotSeed = 1;
+// A headless frame lasts one physics step, so every frame steps physics exactly once: the
+// game's rules go by game time, not by frames, and nobody watches the frames in between.
+const float kHeadlessFrameTime = engine::Time::fixedDeltaTime;
 constexpr int kScreenFrameLimit = 60 * 60 * 4;  // four minutes of game time
 
 void OpenLogFile() {
@@ -258,9 +261,9 @@ int RunGame(const CommandLine& cl) {
     privateDir.keepAnalytics = true;
     options.maxSeconds = cl.maxSeconds >= 0 ? cl.maxSeconds : 300;
     autoplay = true;
-    backend = std::make_unique<engine::HeadlessBackend>();
+    backend = std::make_unique<engine::HeadlessBackend>(kHeadlessFrameTime);
   } else {
-    backend = std::make_unique<engine::HeadlessBackend>();
+    backend = std::make_unique<engine::HeadlessBackend>(kHeadlessFrameTime);
   }
   // Sound only with a window: a headless run is a bot's or a tool's, nobody listens.
   if (hasDisplay) {
