@@ -42,7 +42,7 @@
 namespace benchsupport {
 
 // The headless frame step.
-inline constexpr float kHeadlessFrame = 1.0f / 60;
+inline const float kHeadlessFrame = engine::Time::fixedDeltaTime;  // floodtower's headless frame: one physics step
 
 // Runs the level's pipelines from the frame loop, as the level's start-up behaviour does.
 class PipelineHost : public engine::Cloneable<PipelineHost> {

@@ -50,6 +50,14 @@ class Tumbler : public engine::Cloneable<Tumbler> {
   }
 };
 
+// Hears the trigger events of its object, as the runners' pick-up and sight views do.
+class TriggerCount : public engine::Cloneable<TriggerCount> {
+ public:
+  int events = 0;
+  void OnTriggerEnter(engine::Collider*) override { ++events; }
+  void OnTriggerExit(engine::Collider*) override { ++events; }
+};
+
 void MakeLayers() {
   for (int l = 0; l < 32; ++l) {
     Physics::IgnoreLayerCollision(kEye, l, l != kPickUp);  // sight sees pick-up triggers only
@@ -73,11 +81,13 @@ GameObject* Runner(glm::vec3 feet) {
   auto* sphere = pickUp->AddComponent<engine::SphereCollider>();
   sphere->SetRadius(0.5f);
   sphere->SetTrigger(true);
+  pickUp->AddComponent<TriggerCount>();
   GameObject* eye = GameObject::Create("eye", go->transform());
   eye->SetLayer(kEye);
   auto* sight = eye->AddComponent<engine::SphereCollider>();
   sight->SetRadius(4);
   sight->SetTrigger(true);
+  eye->AddComponent<TriggerCount>();
   auto* run = go->AddComponent<CircleRunner>();
   run->centre = feet;
   run->phase = feet.x;

@@ -265,7 +265,8 @@ void EnemyAiSystem::FindBox(Turn& t) {
   }
   const EnemyFindBlockType findType = _sceneData ? _sceneData->enemyFindBlockType : EnemyFindBlockType::Melee;
   engine::Transform* block =
-      GetBlockExcept(enemy.currentStage ? enemy.currentStage->blocksParent : nullptr, t.pos, findType, enemy.skippedBoxes);
+      GetBlockExcept(enemy.currentStage ? enemy.currentStage->blocksParent : nullptr, t.pos, findType, enemy.skippedBoxes,
+                     &_blockGrid);
   if (!block) return;  // nothing to fetch now: look again next frame
   enemy.targetBox = block;
   enemy.destinationPoint = block;
@@ -397,12 +398,13 @@ void EnemyAiSystem::Look(Turn& t) {
 // ---- block choice -----------------------------------------------------------------------
 
 engine::Transform* EnemyAiSystem::GetBlock(const engine::Transform* parent, const glm::vec3& point,
-                                           EnemyFindBlockType findBlockType) {
+                                           EnemyFindBlockType findBlockType, NearestBlockIndex* grid) {
   if (!parent || parent->childCount() == 0) return nullptr;
   switch (findBlockType) {
     case EnemyFindBlockType::Random:
       return parent->GetChild(engine::Random::Range(0, parent->childCount()));
     case EnemyFindBlockType::Melee: {
+      if (grid) return grid->Nearest(parent, point);
       engine::Transform* nearest = nullptr;
       float nearestDistance = std::numeric_limits<float>::max();
       for (engine::Transform* child : parent->children()) {
@@ -419,12 +421,18 @@ engine::Transform* EnemyAiSystem::GetBlock(const engine::Transform* parent, cons
 }
 
 engine::Transform* EnemyAiSystem::GetBlockExcept(const engine::Transform* parent, const glm::vec3& point,
-                                                 EnemyFindBlockType findBlockType, const SkippedBlocks& skipped) {
-  if (skipped.Empty() || !parent) return GetBlock(parent, point, findBlockType);
+                                                 EnemyFindBlockType findBlockType, const SkippedBlocks& skipped,
+                                                 NearestBlockIndex* grid) {
+  if (skipped.Empty() || !parent) return GetBlock(parent, point, findBlockType, grid);
+  if (grid && findBlockType == EnemyFindBlockType::Melee) {
+    const auto isSkipped = [&](const engine::Transform* child) { return skipped.Contains(child); };
+    if (engine::Transform* block = grid->Nearest(parent, point, isSkipped)) return block;
+  }
   int candidates = 0;
   for (const engine::Transform* child : parent->children())
     if (!skipped.Contains(child)) ++candidates;
-  if (candidates == 0) return GetBlock(parent, point, findBlockType);
+  if (candidates == 0) return GetBlock(parent, point, findBlockType, grid);
+  if (grid && findBlockType == EnemyFindBlockType::Melee) return nullptr;  // as the grid found
   switch (findBlockType) {
     case EnemyFindBlockType::Random: {
       int index = engine::Random::Range(0, candidates);  // the index-th child that is not skipped

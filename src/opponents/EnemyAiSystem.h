@@ -3,6 +3,7 @@
 
 #include "engine/ecs/Systems.h"
 #include "frame/LevelSettings.h"
+#include "runners/NearestBlockIndex.h"
 
 namespace engine {
 class Transform;
@@ -56,13 +57,15 @@ class EnemyAiSystem : public engine::ecs::System, public engine::ecs::IRunSystem
   void Run() override;
 
   // A block under `parent` to fetch: Random draws a child, Melee takes the child nearest to
-  // `point` (the first of equals); null without children or for other values.
+  // `point` (the first of equals); null without children or for other values. With a grid,
+  // Melee looks only at the cells around `point` and chooses the same.
   static engine::Transform* GetBlock(const engine::Transform* parent, const glm::vec3& point,
-                                     EnemyFindBlockType findBlockType);
+                                     EnemyFindBlockType findBlockType, NearestBlockIndex* grid = nullptr);
   // The same choice among the children that are not `skipped` (blocks given up on); among all
   // of them when every child is skipped.
   static engine::Transform* GetBlockExcept(const engine::Transform* parent, const glm::vec3& point,
-                                           EnemyFindBlockType findBlockType, const SkippedBlocks& skipped);
+                                           EnemyFindBlockType findBlockType, const SkippedBlocks& skipped,
+                                           NearestBlockIndex* grid = nullptr);
   // A block that is no longer free under `parent`: picked up (tagged "Found"), moved or gone.
   static bool IsBlockTaken(const engine::Transform* block, const engine::Transform* parent);
 
@@ -101,6 +104,7 @@ class EnemyAiSystem : public engine::ecs::System, public engine::ecs::IRunSystem
   Character* CharacterOf(const CharacterView* view, Enemy** enemy = nullptr);
 
   SceneData* _sceneData = nullptr;
+  NearestBlockIndex _blockGrid;  // the free blocks of the stages by place
   StagesService* _stagesService = nullptr;
   engine::ecs::Filter* _enemies = nullptr;  // Enemy + Character + CharacterEye + EnemyAiDefault
   float updateTime = 0;                     // frame time accumulated modulo kNavigationPeriod

@@ -217,7 +217,7 @@ void Enemy_AiBridge_System::CollectBlocks(engine::ecs::Entity e, const Character
   const engine::Transform* blocks = ai.stageView ? ai.stageView->blocksParent : nullptr;
   if (ai.subState == 0) {
     const EnemyFindBlockType findType = _sceneData ? _sceneData->enemyFindBlockType : EnemyFindBlockType::Random;
-    engine::Transform* block = EnemyAiSystem::GetBlockExcept(blocks, position, findType, ai.skippedBlocks);
+    engine::Transform* block = EnemyAiSystem::GetBlockExcept(blocks, position, findType, ai.skippedBlocks, &_blockGrid);
     if (!block) {
       // No block on the stage now (the others have them all): it waits where the next block
       // will come back, and looks again every frame.

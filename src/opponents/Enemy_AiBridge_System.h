@@ -2,6 +2,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/ecs/Systems.h"
+#include "runners/NearestBlockIndex.h"
 
 namespace Client {
 class SceneData;
@@ -73,6 +74,7 @@ class Enemy_AiBridge_System : public engine::ecs::System, public engine::ecs::IR
   const glm::vec3* NextRespawnSpot(const Enemy_AiBridge& ai) const;
 
   SceneData* _sceneData = nullptr;
+  NearestBlockIndex _blockGrid;  // the free blocks of the stages by place
   StagesService* _stagesService = nullptr;   // optional: where blocks come back
   engine::ecs::Filter* _filter = nullptr;    // Character + Enemy + Enemy_AiBridge
   engine::ecs::Filter* _respawns = nullptr;  // BlockRespawnCmd

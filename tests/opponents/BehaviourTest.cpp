@@ -1,9 +1,12 @@
 // The default opponent behaviour: starting with the race, collecting blocks, climbing a ledge,
 // chasing richer runners, sinking when eliminated, stopping at the match's end.
 #include <set>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "opponents/EnemyAiSystem.h"
+#include "opponents/OpponentComponents.h"
+#include "runners/NearestBlockIndex.h"
 #include "opponents/OpponentTestSupport.h"
 #include "runners/CharacterAnimatorMove.h"
 
@@ -119,6 +122,60 @@ TEST_F(OpponentBehaviourTest, BlockChoiceByRule) {
     EXPECT_EQ(got, want) << c.what;
     engine::Random::ClearScript();
   }
+}
+
+// The grid's choice is the scan's, on a field with ties, points off the field, blocks taken,
+// laid back, moved and reordered, and blocks skipped.
+TEST_F(OpponentBehaviourTest, BlockChoiceFromTheGridIsTheScansChoice) {
+  GameObject* parent = GameObject::Create("Blocks");
+  engine::Transform* blocks = parent->transform();
+  GameObject* elsewhere = GameObject::Create("Stack");
+  std::vector<engine::Transform*> made;
+  auto add = [&](glm::vec3 at) {
+    engine::Transform* t = GameObject::Create("B", blocks)->transform();
+    t->SetPosition(at);
+    made.push_back(t);
+  };
+  for (int z = 0; z < 12; ++z)
+    for (int x = 0; x < 12; ++x) add({x * 1.2f - 6, (x + z) % 3 == 0 ? 0.3f : 0.0f, z * 1.2f - 6});
+  add({-6, 0, -6});  // a twin of the first block: equally near everywhere, later among the children
+  Client::NearestBlockIndex grid;
+  Client::SkippedBlocks none;
+  const glm::vec3 points[] = {{0, 0, 0},   {-0.6f, 0, -0.6f}, {-6, 0, -6}, {7.2f, 0.1f, 7.2f}, {40, 0, -3},
+                              {-30, 5, 30}, {0.3f, 2, 5.1f},   {3, 0, -6.6f}};
+  auto expectSame = [&](const char* when, const Client::SkippedBlocks& skipped) {
+    for (const glm::vec3& p : points) {
+      const engine::Transform* scan =
+          Client::Systems::EnemyAiSystem::GetBlockExcept(blocks, p, Client::EnemyFindBlockType::Melee, skipped);
+      const engine::Transform* fromGrid =
+          Client::Systems::EnemyAiSystem::GetBlockExcept(blocks, p, Client::EnemyFindBlockType::Melee, skipped, &grid);
+      EXPECT_EQ(fromGrid, scan) << when << " at " << p.x << ", " << p.y << ", " << p.z;
+    }
+  };
+  expectSame("a fresh field", none);
+  made[0]->SetParent(elsewhere->transform());  // picked up: the twin is the nearest at its place
+  made[77]->SetParent(elsewhere->transform());
+  expectSame("two blocks taken", none);
+  made[0]->SetParent(blocks);  // laid back: now the last child, behind its twin
+  expectSame("one laid back", none);
+  made[30]->SetPosition({0.1f, 0, 0.1f});
+  expectSame("one moved", none);
+  made[144]->SetSiblingIndex(0);
+  expectSame("the twin put first", none);
+  Client::SkippedBlocks skipped;
+  skipped.Add(made[30]);
+  skipped.Add(made[144]);
+  expectSame("some skipped", skipped);
+  engine::GameObject::DestroyImmediate(made[31]->gameObject());
+  expectSame("one destroyed", none);
+  Client::SkippedBlocks all;
+  GameObject* lone = GameObject::Create("Lone");
+  GameObject::Create("B", lone->transform())->transform()->SetPosition({1, 0, 1});
+  all.Add(lone->transform()->GetChild(0));
+  EXPECT_EQ(Client::Systems::EnemyAiSystem::GetBlockExcept(lone->transform(), {0, 0, 0}, Client::EnemyFindBlockType::Melee,
+                                                           all, &grid),
+            lone->transform()->GetChild(0))
+      << "every block skipped: the skipped ones count again";
 }
 
 TEST_F(OpponentBehaviourTest, AnOpponentCollectsBlocksThenClimbsTheLedgeToTheNextStage) {

@@ -15,6 +15,7 @@ void Transform::MarkWorldDirty() {
   // parents), so an already dirty subtree needs no second walk.
   if (worldDirty_) return;
   worldDirty_ = true;
+  if (parent_) ++parent_->childrenChanges_;
   if (GameObject* go = gameObject()) {
     for (const auto& c : go->components())
       if (c->listensToTransform) c->OnTransformChanged();
@@ -147,6 +148,7 @@ void Transform::SetSiblingIndex(int index) {
   s.erase(std::find(s.begin(), s.end(), this));
   index = std::clamp(index, 0, static_cast<int>(s.size()));
   s.insert(s.begin() + index, this);
+  ++parent_->childrenChanges_;
 }
 
 Transform* Transform::Find(std::string_view path) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,9 @@ class Transform : public Component {
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform* ancestor) const;
   Transform* root();
+  // Counts the changes of the children that an index of them must see: a child added, moved
+  // (its world pose) or reordered. A child leaving is not counted: it is no longer a child.
+  std::uint64_t childrenChanges() const { return childrenChanges_; }
 
  private:
   friend class GameObject;
@@ -74,6 +78,7 @@ class Transform : public Component {
   std::vector<Transform*> children_;
   mutable glm::mat4 world_{1};
   mutable bool worldDirty_ = true;
+  std::uint64_t childrenChanges_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/scene/Object.h"
+#include "engine/scene/Transform.h"
+
+namespace Client {
+
+// The children of a transform (a stage's free blocks) on a uniform grid in x and z, so that
+// the nearest one to a point is found by looking at the cells around it instead of at every
+// child. It gives the answer of a scan of all children: the least world distance, and of
+// equally near children the earliest. A grid is kept per parent and built again when a child
+// was added, moved or reordered (Transform::childrenChanges); children that left since are
+// passed over.
+class NearestBlockIndex {
+ public:
+  // The nearest child of `parent` to `point` for which `skip` is false; null when none.
+  template <class Skip>
+  engine::Transform* Nearest(const engine::Transform* parent, const glm::vec3& point, const Skip& skip);
+  engine::Transform* Nearest(const engine::Transform* parent, const glm::vec3& point) {
+    return Nearest(parent, point, [](const engine::Transform*) { return false; });
+  }
+
+ private:
+  struct Entry {
+    engine::Ref<engine::Transform> child;
+    glm::vec3 position;
+    int order;  // place among the children when the grid was built
+  };
+  struct Grid {
+    engine::Ref<engine::Transform> parent;
+    std::uint64_t changes = 0;
+    glm::vec2 origin{0};
+    float cell = 1;
+    int columns = 0, rows = 0;
+    std::vector<std::vector<Entry>> cells;
+  };
+  Grid& GridOf(const engine::Transform* parent);
+  static void Build(Grid& grid, const engine::Transform* parent);
+
+  std::unordered_map<const engine::Transform*, Grid> grids_;
+};
+
+template <class Skip>
+engine::Transform* NearestBlockIndex::Nearest(const engine::Transform* parent, const glm::vec3& point, const Skip& skip) {
+  if (!parent || parent->childCount() == 0) return nullptr;
+  const Grid& grid = GridOf(parent);
+  if (grid.columns == 0) return nullptr;
+  const int cx = static_cast<int>(std::floor(std::clamp((point.x - grid.origin.x) / grid.cell, -1e6f, 1e6f)));
+  const int cz = static_cast<int>(std::floor(std::clamp((point.z - grid.origin.y) / grid.cell, -1e6f, 1e6f)));
+  const int lastX = grid.columns - 1, lastZ = grid.rows - 1;
+  // Ring k holds the cells k steps (in the larger of x and z) from the point's cell: none of
+  // them lies nearer than k - 1 cells. The first ring that reaches the grid, up to the last.
+  const int first = std::max({0, -cx, cx - lastX, -cz, cz - lastZ});
+  const int last = std::max({std::abs(cx), std::abs(cx - lastX), std::abs(cz), std::abs(cz - lastZ)});
+  engine::Transform* best = nullptr;
+  float bestDistance = 0;
+  int bestOrder = 0;
+  auto visit = [&](int x, int z) {
+    for (const Entry& e : grid.cells[static_cast<size_t>(z * grid.columns + x)]) {
+      engine::Transform* child = e.child.get();
+      if (!child || child->parent() != parent || skip(child)) continue;  // gone since the grid was built
+      const float distance = glm::distance(e.position, point);
+      if (!(distance < std::numeric_limits<float>::max())) continue;  // as the scan: never chosen
+      if (!best || distance < bestDistance || (distance == bestDistance && e.order < bestOrder)) {
+        best = child;
+        bestDistance = distance;
+        bestOrder = e.order;
+      }
+    }
+  };
+  for (int k = first; k <= last; ++k) {
+    if (best && bestDistance < static_cast<float>(k - 1) * grid.cell) break;  // ties still look on
+    for (int z = std::max(0, cz - k); z <= std::min(lastZ, cz + k); ++z) {
+      if (z == cz - k || z == cz + k) {
+        for (int x = std::max(0, cx - k); x <= std::min(lastX, cx + k); ++x) visit(x, z);
+      } else {
+        if (cx - k >= 0) visit(cx - k, z);
+        if (k > 0 && cx + k <= lastX) visit(cx + k, z);
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace Client
