@@ -113,7 +113,7 @@ void ScreenDriver::AfterFrame() {
     escape_.Update(race_.frames >= 201);
     done = escape_.frames >= 10;
   } else if (screen_ == "podium" || screen_ == "lost-podium") {
-    done = gameOver_.frames >= 160;  // past the moment and the blend to the podium camera
+    done = gameOver_.frames >= 200;  // past the 1.6 s moment and the 1.5 s blend to the podium camera
   } else if (screen_ == "win" || screen_ == "loss") {
     done = results_.frames >= 3;
   } else if (screen_ == "interstitial") {
