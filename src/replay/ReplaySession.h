@@ -132,31 +132,11 @@ class ReplayPlayer {
   int inputHook_ = 0;
 };
 
-// A backend that records what its inner backend gives.
-class RecordingBackend : public engine::Backend {
+// A backend around another one: everything but the frame's start goes to the inner one.
+class WrappingBackend : public engine::Backend {
  public:
-  RecordingBackend(std::unique_ptr<engine::Backend> inner, ReplayRecorder& recorder)
-      : inner_(std::move(inner)), recorder_(recorder) {}
+  explicit WrappingBackend(std::unique_ptr<engine::Backend> inner) : inner_(std::move(inner)) {}
   bool Open(std::string& error) override { return inner_->Open(error); }
-  bool BeginFrame(float& dt) override;
-  void EndFrame() override { inner_->EndFrame(); }
-  bool SaveScreenshot(const std::string& path, std::string& error) override {
-    return inner_->SaveScreenshot(path, error);
-  }
-  bool IsHeadless() const override { return inner_->IsHeadless(); }
-
- private:
-  std::unique_ptr<engine::Backend> inner_;
-  ReplayRecorder& recorder_;
-};
-
-// A backend whose frames come from a replay; the inner backend only shows them.
-class PlaybackBackend : public engine::Backend {
- public:
-  PlaybackBackend(std::unique_ptr<engine::Backend> inner, ReplayPlayer& player)
-      : inner_(std::move(inner)), player_(player) {}
-  bool Open(std::string& error) override { return inner_->Open(error); }
-  bool BeginFrame(float& dt) override;
   void EndFrame() override { inner_->EndFrame(); }
   bool SaveScreenshot(const std::string& path, std::string& error) override {
     return inner_->SaveScreenshot(path, error);
@@ -164,8 +144,29 @@ class PlaybackBackend : public engine::Backend {
   bool IsHeadless() const override { return inner_->IsHeadless(); }
   engine::Backend& inner() { return *inner_; }
 
- private:
+ protected:
   std::unique_ptr<engine::Backend> inner_;
+};
+
+// A backend that records what its inner backend gives.
+class RecordingBackend : public WrappingBackend {
+ public:
+  RecordingBackend(std::unique_ptr<engine::Backend> inner, ReplayRecorder& recorder)
+      : WrappingBackend(std::move(inner)), recorder_(recorder) {}
+  bool BeginFrame(float& dt) override;
+
+ private:
+  ReplayRecorder& recorder_;
+};
+
+// A backend whose frames come from a replay; the inner backend only shows them.
+class PlaybackBackend : public WrappingBackend {
+ public:
+  PlaybackBackend(std::unique_ptr<engine::Backend> inner, ReplayPlayer& player)
+      : WrappingBackend(std::move(inner)), player_(player) {}
+  bool BeginFrame(float& dt) override;
+
+ private:
   ReplayPlayer& player_;
 };
 
