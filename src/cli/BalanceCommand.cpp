@@ -168,6 +168,10 @@ std::optional<BalanceOptions> ParseBalanceOptions(const std::vector<std::string>
   BalanceOptions o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return o;
+    }
     std::string v;
     if (i + 1 >= args.size()) {
       error = a.rfind("--", 0) == 0 ? "option " + a + " needs a value" : "unknown argument \"" + a + "\"";
@@ -220,6 +224,13 @@ int RunBalance(const std::vector<std::string>& args) {
   if (!options) {
     std::fprintf(stderr, "floodtower balance: %s\n", error.c_str());
     return 2;
+  }
+  if (options->help) {
+    std::printf("usage: floodtower balance [--levels A-B] [--seeds N] [--bot expert|casual|idle] [--out DIR]\n"
+                "                          [--jobs N] [--data-dir DIR] [--max-seconds T]\n"
+                "plays every level of the range headless with seeds 1..N and writes DIR/balance.json,\n"
+                "DIR/balance.png and DIR/matches.jsonl (docs/balance.md says what they hold)\n");
+    return 0;
   }
   return RunBalance(*options);
 }

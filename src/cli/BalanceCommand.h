@@ -19,6 +19,7 @@ struct BalanceOptions {
   std::string dataDir;       // --data-dir DIR: the matches' save folders go under it
   float maxSeconds = 300;    // --max-seconds T: a match still running then counts as unfinished
   std::string game;          // the game binary (default: this process's own)
+  bool help = false;         // --help / -h: print the usage and play nothing
 };
 
 // Parses the arguments after "balance"; nullopt with `error` set on a bad one.

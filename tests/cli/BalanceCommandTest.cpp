@@ -142,6 +142,12 @@ TEST(BalanceStatsTest, BadArgumentsAreNamed) {
   EXPECT_EQ(o->seeds, 5);
   EXPECT_EQ(o->outDir, "x y");
   EXPECT_EQ(o->jobs, 3);
+  EXPECT_FALSE(o->help);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"--seeds", "5", "-h"}}) {
+    const auto asked = ParseBalanceOptions(args, error);
+    ASSERT_TRUE(asked.has_value()) << "asking for help is not a bad argument: " << error;
+    EXPECT_TRUE(asked->help);
+  }
 }
 
 // ---- the command ----------------------------------------------------------------------
