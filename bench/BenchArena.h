@@ -79,16 +79,8 @@ struct Arena {
     view->animator = animator;
     view->animatorMove = mover;
     view->navAgent = body->AddComponent<engine::NavAgent>();
-    view->moveUpType = Client::CharacterView::MoveUpType::Transform;
-    view->boxParent = GameObject::Create("Boxes", body->transform())->transform();
-    GameObject* pickUp = GameObject::Create("PickUp", body->transform());
-    pickUp->tag = Client::kTagPickUp;
-    auto* trigger = pickUp->AddComponent<engine::SphereCollider>();
-    trigger->SetRadius(0.5f);
-    trigger->SetTrigger(true);
-    pickUp->AddComponent<Client::CharacterPickUpView>()->characterView = view;
-    view->pickUpTransform = pickUp->transform();
-    GameObject* eye = GameObject::Create("Eye", pickUp->transform());
+    benchsupport::AddStackAndPickUp(body, view);
+    GameObject* eye = GameObject::Create("Eye", view->pickUpTransform);
     auto* sight = eye->AddComponent<engine::SphereCollider>();
     sight->SetRadius(4.5f);
     sight->SetTrigger(true);

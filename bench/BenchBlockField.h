@@ -7,9 +7,12 @@
 #include <glm/glm.hpp>
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "runners/BlockView.h"
+#include "runners/CharacterPickUpView.h"
+#include "runners/CharacterView.h"
 #include "runners/RunnerComponents.h"
 #include "runners/StageView.h"
 
@@ -51,6 +54,21 @@ inline BlockField BuildBlockField(engine::Transform* stagesParent, int blockCoun
     Block(field.stage->blocksParent, glm::vec3(x, 0.15f, z));
   }
   return field;
+}
+
+// A runner body's stack parent and pick-up trigger (radius 0.5), as the level builder gives
+// them; the caller adds the body's rigidbody and whatever else its bench needs.
+inline void AddStackAndPickUp(engine::GameObject* body, Client::CharacterView* view) {
+  using engine::GameObject;
+  view->moveUpType = Client::CharacterView::MoveUpType::Transform;
+  view->boxParent = GameObject::Create("Boxes", body->transform())->transform();
+  GameObject* pickUp = GameObject::Create("PickUp", body->transform());
+  pickUp->tag = Client::kTagPickUp;
+  auto* trigger = pickUp->AddComponent<engine::SphereCollider>();
+  trigger->SetRadius(0.5f);
+  trigger->SetTrigger(true);
+  pickUp->AddComponent<Client::CharacterPickUpView>()->characterView = view;
+  view->pickUpTransform = pickUp->transform();
 }
 
 }  // namespace benchsupport

@@ -63,15 +63,7 @@ struct Level {
     auto* view = body->AddComponent<Client::CharacterView>();
     view->rb = rb;
     view->animator = body->AddComponent<engine::Animator>();
-    view->moveUpType = Client::CharacterView::MoveUpType::Transform;
-    view->boxParent = GameObject::Create("Boxes", body->transform())->transform();
-    GameObject* pickUp = GameObject::Create("PickUp", body->transform());
-    pickUp->tag = Client::kTagPickUp;
-    auto* trigger = pickUp->AddComponent<engine::SphereCollider>();
-    trigger->SetRadius(0.5f);
-    trigger->SetTrigger(true);
-    pickUp->AddComponent<Client::CharacterPickUpView>()->characterView = view;
-    view->pickUpTransform = pickUp->transform();
+    benchsupport::AddStackAndPickUp(body, view);
     view->nicknameTransform = GameObject::Create("Nickname", body->transform())->transform();
     return view;
   }
