@@ -62,6 +62,27 @@ const char* UsageText() {
          "  floodtower --help | --version\n";
 }
 
+namespace {
+
+// The commands that read the data directory take --data-dir after them as well
+// (floodtower save show --data-dir D); their other arguments go to the command.
+bool TakeDataDir(const std::vector<std::string>& args, size_t from, CommandLine& cl, std::string& error) {
+  for (size_t i = from; i < args.size(); ++i) {
+    if (args[i] != "--data-dir") {
+      cl.rest.push_back(args[i]);
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      error = "option --data-dir needs a value";
+      return false;
+    }
+    cl.dataDir = args[++i];
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine cl;
   // The data directory may come before a command: floodtower --data-dir D save show.
@@ -75,12 +96,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   };
   if (isCommand("save", "show")) {
     cl.mode = CommandLine::Mode::SaveShow;
-    cl.rest.assign(args.begin() + static_cast<long>(first) + 2, args.end());
+    if (!TakeDataDir(args, first + 2, cl, error)) return std::nullopt;
     return cl;
   }
   if (args.size() > first && args[first] == "stats") {
     cl.mode = CommandLine::Mode::Stats;
-    cl.rest.assign(args.begin() + static_cast<long>(first) + 1, args.end());
+    if (!TakeDataDir(args, first + 1, cl, error)) return std::nullopt;
     return cl;
   }
   if (isCommand("levels", "check")) {

@@ -27,6 +27,17 @@ TEST(CliCommandLineTest, OptionsAndCommandsParse) {
   EXPECT_EQ(cl->dataDir, "/d");
   EXPECT_EQ(cl->rest, std::vector<std::string>{"file.bin"});
 
+  cl = ParseCommandLine({"save", "show", "--data-dir", "/e"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->mode, CommandLine::Mode::SaveShow) << "the data directory may come after a command too";
+  EXPECT_EQ(cl->dataDir, "/e");
+  EXPECT_TRUE(cl->rest.empty());
+
+  cl = ParseCommandLine({"stats", "--data-dir", "/f", "--json"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->dataDir, "/f");
+  EXPECT_EQ(cl->rest, std::vector<std::string>{"--json"});
+
   cl = ParseCommandLine({"levels", "check"}, error);
   ASSERT_TRUE(cl) << error;
   EXPECT_EQ(cl->mode, CommandLine::Mode::LevelsCheck);
@@ -94,6 +105,7 @@ TEST(CliCommandLineTest, BadInputIsRefusedWithAReason) {
       {{"--max-seconds", "soon"}, "--max-seconds needs"},
       {{"--frames", "x"}, "--frames needs"},
       {{"--autoplay"}, "--autoplay runs only with --headless, --screenshot or --record"},
+      {{"save", "show", "--data-dir"}, "--data-dir needs a value"},
       {{"replay"}, "replay needs a replay file"},
       {{"replay", "--headless"}, "replay needs a replay file"},
       {{"replay", "r.jsonl", "--seed", "3"}, "replay FILE takes only"},
