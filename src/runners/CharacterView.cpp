@@ -42,12 +42,21 @@ void CharacterView::Move(const glm::vec3& delta) {
 void CharacterView::SetPositionY(float y) {
   const glm::vec3 position = transform()->position();
   const glm::vec3 delta(0, y - position.y, 0);
+  // The body rises and sinks with its stack; the pick-up point (a child of the body) stays
+  // on the ground. Left to ride along, a body that lost a tall stack would carry it under the
+  // floor until the next ground check, and a check that sees no ground of its own there
+  // (the knocked-off blocks still falling around the feet) leaves it under the water line.
+  const float groundY = pickUpTransform ? pickUpTransform->position().y : 0;
   if (moveUpType == MoveUpType::Rigidbody) {
     // A jump of the body, not a velocity: moving the transform teleports the rigid body.
     transform()->SetPosition(position + delta);
-    return;
+  } else {
+    Move(delta);
   }
-  Move(delta);
+  if (pickUpTransform) {
+    const glm::vec3 body = transform()->position();
+    pickUpTransform->SetPosition(glm::vec3(body.x, groundY, body.z));
+  }
 }
 
 void CharacterView::SetActive(float delay, bool v) {

@@ -196,6 +196,25 @@ TEST_F(StackTest, RemovalSelectsTheNamedEndReLaysTheRestAndSetsTheHeight) {
   }
 }
 
+TEST_F(StackTest, ABodyThatLosesItsStackKeepsItsPickUpPointOnTheGround) {
+  const Entity p = PlayerEntity();
+  GiveBlocks(p, 12);
+  Frames(1);
+  ASSERT_NEAR(Feet(player).y, 3.6f, 1e-4f);
+  ASSERT_NEAR(player->pickUpTransform->position().y, 0, 1e-4f) << "the ground check puts the pick-up point on the floor";
+
+  CharacterDelBoxCmd& knock = world.Get<CharacterDelBoxCmd>(p);  // knocked off by a runner with none
+  knock.side = CharacterDelBoxCmd::Side::Down;
+  knock.amount = 12;
+  Frames(1);
+  EXPECT_NEAR(Feet(player).y, 0, 1e-4f) << "the body is back on the floor";
+  EXPECT_NEAR(player->pickUpTransform->position().y, 0, 1e-4f)
+      << "the pick-up point stays on the floor, not 3.6 under it, before the next ground check";
+  const glm::vec3 body = player->transform()->position();
+  EXPECT_NEAR(player->pickUpTransform->position().x, body.x, 1e-4f) << "and under the body";
+  EXPECT_NEAR(player->pickUpTransform->position().z, body.z, 1e-4f);
+}
+
 TEST_F(StackTest, ScatteredBlocksArePushedAlongTheDrawnDirection) {
   struct Case {
     float r1, r2;
