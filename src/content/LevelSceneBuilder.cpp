@@ -73,6 +73,8 @@ constexpr float kSightRadius = 4.5f;
 constexpr float kRunSpeed = 4.5f;  // root motion of the run animation, units per second
 constexpr float kHatHeight = 1.78f;
 constexpr float kNicknameHeight = 2.45f;
+// The podium of three with its name labels fills a square screen; narrower ones see as much.
+constexpr float kPodiumKeepsWidthOfAspect = 1.0f;
 
 // The bridge's blocks parent climbs one block per unit: pitched up by atan(0.3) and
 // stretched along its z by sqrt(1 + 0.09), so that the block of step i (at its local
@@ -197,6 +199,7 @@ class LevelBuilder {
     end->transform()->LookAt(lookAt);
     podiumCamera_ = end->AddComponent<engine::VirtualCamera>();
     podiumCamera_->priority = 0;
+    podiumCamera_->keepWidthOfAspect = kPodiumKeepsWidthOfAspect;
   }
 
   void BuildStages() {

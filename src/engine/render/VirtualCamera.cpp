@@ -1,9 +1,11 @@
 #include "engine/render/VirtualCamera.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/MathUtil.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Loop.h"
@@ -65,9 +67,16 @@ void VirtualCamera::OnCloned(const CloneMap& map) {
   map.RemapInPlace(lookAt);
 }
 
+float VirtualCamera::FieldOfViewKeepingWidth(float fov, float keepWidthOfAspect, float aspect) {
+  if (keepWidthOfAspect <= 0 || aspect <= 0 || aspect >= keepWidthOfAspect) return fov;
+  const float halfTan = std::tan(glm::radians(fov) * 0.5f) * keepWidthOfAspect / aspect;
+  return glm::degrees(2 * std::atan(halfTan));
+}
+
 CameraPose VirtualCamera::State() const {
   const Transform* t = transform();
-  CameraPose pose{t->position(), t->rotation(), fieldOfView};
+  const float aspect = static_cast<float>(std::max(1, Screen::width)) / static_cast<float>(std::max(1, Screen::height));
+  CameraPose pose{t->position(), t->rotation(), FieldOfViewKeepingWidth(fieldOfView, keepWidthOfAspect, aspect)};
   if (const Transform* f = follow.get()) pose.position = f->position() + followOffset;
   if (const Transform* l = lookAt.get()) {
     const glm::vec3 dir = l->position() - pose.position;

@@ -27,6 +27,14 @@ class VirtualCamera : public Cloneable<VirtualCamera> {
   Ref<Transform> lookAt;
   glm::vec3 followOffset{0, 5, -10};
   float fieldOfView = 60;  // vertical, degrees
+  // Above 0: on a screen narrower than this aspect ratio (width / height) the vertical field
+  // of view widens so that the view is as wide as it would be at this ratio. A framing made
+  // for a landscape screen (a podium of three) then still fits a phone held upright.
+  float keepWidthOfAspect = 0;
+
+  // The vertical field of view that shows `fieldOfView`'s width at `keepWidthOfAspect` on a
+  // screen of `aspect` (unchanged on a wider screen, or with `keepWidthOfAspect` 0).
+  static float FieldOfViewKeepingWidth(float fieldOfView, float keepWidthOfAspect, float aspect);
 
   // This camera's view now (computed from its targets; the object's pose without them).
   CameraPose State() const;

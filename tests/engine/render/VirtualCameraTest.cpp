@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/MathUtil.h"
+#include "engine/core/Screen.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneTestSupport.h"
@@ -126,3 +130,35 @@ TEST_F(VirtualCameraTest, ChangeMidBlendContinuesFromTheCurrentView) {
 }
 
 }  // namespace
+
+TEST_F(VirtualCameraTest, AFramingThatKeepsItsWidthWidensOnANarrowerScreenOnly) {
+  struct Case {
+    const char* name;
+    float keep, aspect, expected;
+  } cases[] = {
+      {"off", 0, 0.5625f, 60},
+      {"a wider screen keeps the field of view", 1, 16.0f / 9, 60},
+      {"a screen of that very ratio too", 1, 1, 60},
+      {"a phone held upright sees a square screen's width", 1, 0.5f, 98.2132f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float fov = VirtualCamera::FieldOfViewKeepingWidth(60, c.keep, c.aspect);
+    EXPECT_NEAR(fov, c.expected, 1e-3f);
+    const float widthHere = std::tan(glm::radians(fov) / 2) * c.aspect;
+    const float widthThere = std::tan(glm::radians(60.0f) / 2) * std::max(c.aspect, c.keep);
+    EXPECT_NEAR(widthHere, widthThere, 1e-4f) << "the view is exactly as wide as at the kept ratio";
+  }
+
+  struct ScreenReset {
+    ~ScreenReset() { engine::Screen::Reset(); }
+  } reset;
+  engine::Screen::width = 720;
+  engine::Screen::height = 1280;
+  VirtualCamera* podium = MakeCamera("podium", 10, {0, 4, -7}, 60);
+  podium->keepWidthOfAspect = 1;
+  CameraBrain* brain = MakeBrain();
+  Frames(1);
+  EXPECT_NEAR(brain->fieldOfView, VirtualCamera::FieldOfViewKeepingWidth(60, 1, 0.5625f), 1e-3f)
+      << "the live camera's widened view reaches the brain";
+}
