@@ -269,25 +269,26 @@ class CanvasParts {
     auto* stats = screen->AddComponent<View::FinalStatsScreen>();
     view_->finalStatsScreen = stats;
     Transform* t = screen->transform();
-    // Everything hangs off the centre so the column stays together in landscape windows too.
-    stats->winState = Label("win", t, kCentre, {900, 170}, {0, -410}, "YOU WIN!", 110, kGold)->gameObject();
-    stats->failState = Label("fail", t, kCentre, {900, 170}, {0, -410}, "YOU LOSE", 110, kRed)->gameObject();
-    stats->placeLabel = Label("place", t, kCentre, {900, 110}, {0, -270}, "PLACE: 1", 72);
-    GameObject* reward = engine::CreateUiElement("reward", t, kCentre, {520, 140}, {0, -120});
+    // The podium stands in the middle of the picture: the outcome hangs off the top and the
+    // reward and its buttons off the bottom, so all three runners stay in sight at any shape.
+    stats->winState = Label("win", t, kTop, {900, 150}, {0, 165}, "YOU WIN!", 100, kGold)->gameObject();
+    stats->failState = Label("fail", t, kTop, {900, 150}, {0, 165}, "YOU LOSE", 100, kRed)->gameObject();
+    stats->placeLabel = Label("place", t, kTop, {900, 100}, {0, 262}, "PLACE: 1", 60);
+    GameObject* reward = engine::CreateUiElement("reward", t, kBottom, {440, 140}, {-250, -350});
     engine::AddUiImage(reward, kPanel, 40)->raycastTarget = false;
-    stats->coinImage = Image("coin", reward->transform(), {0, 0.5f}, {90, 90}, {80, 0}, kGold, 45)->transform();
-    stats->rewardLabel = Label("value", reward->transform(), kCentre, {300, 120}, {60, 0}, "100", 80);
+    stats->coinImage = Image("coin", reward->transform(), {0, 0.5f}, {90, 90}, {75, 0}, kGold, 45)->transform();
+    stats->rewardLabel = Label("value", reward->transform(), kCentre, {280, 120}, {50, 0}, "100", 80);
 
-    engine::UiButton* rv = Button("final.rv", t, kCentre, {560, 190}, {0, 140}, kGreen, "");
-    stats->rvButtonMultiplierLabel = Label("multiplier", rv->transform(), {0, 0.5f}, {160, 150}, {100, 0}, "x3", 72, kGold);
-    stats->rvButtonLabel = Label("value", rv->transform(), kCentre, {300, 150}, {60, 0}, "300", 72);
+    engine::UiButton* rv = Button("final.rv", t, kBottom, {480, 170}, {250, -350}, kGreen, "");
+    stats->rvButtonMultiplierLabel = Label("multiplier", rv->transform(), {0, 0.5f}, {160, 150}, {90, 0}, "x3", 72, kGold);
+    stats->rvButtonLabel = Label("value", rv->transform(), kCentre, {280, 150}, {55, 0}, "300", 72);
     stats->rvButton = rv;
     AddButtonStyle(rv);
-    engine::UiButton* coin = Button("final.coin", t, kCentre, {420, 120}, {0, 350}, vec4(0, 0, 0, 0), "");
+    engine::UiButton* coin = Button("final.coin", t, kBottom, {420, 110}, {0, -185}, vec4(0, 0, 0, 0), "");
     stats->coinButtonLabel = Label("label", coin->transform(), kCentre, {420, 120}, {0, 0}, "COLLECT 100", 52);
     stats->coinButton = coin;
     // Writes the run so far into the data folder (docs/replays.md).
-    engine::UiButton* save = Button(kSaveReplayWidget, t, kCentre, {420, 90}, {0, 470}, kGrey, "SAVE REPLAY", 40);
+    engine::UiButton* save = Button(kSaveReplayWidget, t, kBottom, {420, 90}, {0, -75}, kGrey, "SAVE REPLAY", 40);
     save->onClick.push_back([] { SaveReplayFromResults(); });
   }
 
