@@ -1,10 +1,11 @@
 #pragma once
 // The synthetic arena of the opponent and whole-frame benchmarks: opponents as the level
-// builder makes them (body, animator, navigation agent, pick-up and sight triggers) on one
-// large floor of free blocks with its navmesh, driven by the level's real update and fixed
+// builder makes them (body, animator, navigation agent, pick-up and sight triggers, the
+// level's physics layers and layer matrix) on one large floor of free blocks with its navmesh, driven by the level's real update and fixed
 // pipelines from the frame loop, with the physics step and the navigation crowd in their
 // loop phases as in the game.
 #include "BenchBlockField.h"
+#include "content/Layers.h"
 
 #include <cmath>
 #include <functional>
@@ -66,6 +67,7 @@ struct Arena {
   void Opponent(int i, glm::vec3 feet) {
     using engine::GameObject;
     GameObject* body = GameObject::Create("Enemy" + std::to_string(i), sceneData->enemiesParent);
+    body->SetLayer(Client::Layers::kEnemy);
     body->transform()->SetPosition(feet);
     auto* rb = body->AddComponent<engine::Rigidbody>();
     rb->SetKinematic(true);
@@ -80,7 +82,9 @@ struct Arena {
     view->animatorMove = mover;
     view->navAgent = body->AddComponent<engine::NavAgent>();
     benchsupport::AddStackAndPickUp(body, view);
+    view->pickUpTransform->gameObject()->SetLayer(Client::Layers::kPickUp);
     GameObject* eye = GameObject::Create("Eye", view->pickUpTransform);
+    eye->SetLayer(Client::Layers::kSight);
     auto* sight = eye->AddComponent<engine::SphereCollider>();
     sight->SetRadius(4.5f);
     sight->SetTrigger(true);
@@ -104,10 +108,11 @@ struct Arena {
     engine::Loop::ResetClock();
     engine::Random::Seed(3);
     engine::Log::SetQuiet(true);
+    Client::Layers::ConfigureCollisionMatrix();
 
     GameObject* root = GameObject::Create("Level");
     sceneData = root->AddComponent<Client::SceneData>();
-    sceneData->groundLayer = 1u;
+    sceneData->groundLayer = Client::Layers::kGroundMask;
     sceneData->enemyAiType = aiType;
     sceneData->enemyFindBlockType = Client::EnemyFindBlockType::Melee;
     sceneData->stagesParent = GameObject::Create("Stages")->transform();
@@ -124,6 +129,7 @@ struct Arena {
     config.enemies.materials = {{"Red", {1, 0, 0, 1}}};
 
     const BlockField field = BuildBlockField(sceneData->stagesParent, blockCount);
+    field.floor->SetLayer(Client::Layers::kGround);
     const float side = field.side;
     engine::NavMeshSource source;
     source.AddBox(glm::vec3(0, -0.5f, 0), glm::vec3(side, 1, side));

@@ -34,6 +34,7 @@ inline engine::GameObject* Block(engine::Transform* parent, glm::vec3 at) {
 
 struct BlockField {
   Client::StageView* stage = nullptr;
+  engine::GameObject* floor = nullptr;
   float side = 0;  // the floor's edge length
 };
 
@@ -48,6 +49,7 @@ inline BlockField BuildBlockField(engine::Transform* stagesParent, int blockCoun
   engine::GameObject* floor = engine::GameObject::Create("Floor", stage->transform());
   floor->transform()->SetLocalPosition(glm::vec3(0, -0.5f, 0));
   floor->AddComponent<engine::BoxCollider>()->SetSize(glm::vec3(field.side, 1, field.side));
+  field.floor = floor;
   for (int i = 0; i < blockCount; ++i) {
     const float x = (i % columns - columns / 2) * 1.2f;
     const float z = (i / columns - columns / 2) * 1.2f;
