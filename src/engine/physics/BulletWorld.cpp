@@ -132,6 +132,12 @@ BulletWorld::BulletWorld(const LayerMatrix* matrix) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<FilteringDispatcher>(config.get(), matrix);
   dispatcher->setNearCallback(FilteringDispatcher::NearCallback);
+  sphereBoxTest = std::make_unique<TriggerSphereBoxAlgorithm::CreateFunc>(
+      config->getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
+  boxSphereTest = std::make_unique<TriggerSphereBoxAlgorithm::CreateFunc>(
+      config->getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE));
+  dispatcher->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, sphereBoxTest.get());
+  dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, boxSphereTest.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   // Moving proxies get fattened along their motion by a quarter of their size, so that a
   // runner's large sight trigger looks for new pairs every few steps instead of every step.

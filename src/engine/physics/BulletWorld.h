@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/physics/BulletBridge.h"
+#include "engine/physics/TriggerSphereBoxAlgorithm.h"
 
 namespace engine::physics_internal {
 
@@ -42,6 +43,8 @@ struct BulletWorld {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<FilteringDispatcher> dispatcher;
+  std::unique_ptr<TriggerSphereBoxAlgorithm::CreateFunc> sphereBoxTest;
+  std::unique_ptr<TriggerSphereBoxAlgorithm::CreateFunc> boxSphereTest;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btOverlapFilterCallback> pairFilter;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
