@@ -16,9 +16,11 @@ namespace Client {
 // The children of a transform (a stage's free blocks) on a uniform grid in x and z, so that
 // the nearest one to a point is found by looking at the cells around it instead of at every
 // child. It gives the answer of a scan of all children: the least world distance, and of
-// equally near children the earliest. A grid is kept per parent and built again when a child
-// was added, moved or reordered (Transform::childrenChanges); children that left since are
-// passed over.
+// equally near children the earliest. A grid is kept per parent. When a child was added,
+// moved or reordered (Transform::childrenChanges) the grid follows the changes: children that
+// left go, new children at the end of the list (blocks respawned or laid back) come in, moved
+// ones change cells. Only a reordering, a child outside the grid's area or a grid grown to
+// twice its size build it anew.
 class NearestBlockIndex {
  public:
   // The nearest child of `parent` to `point` for which `skip` is false; null when none.
@@ -32,7 +34,8 @@ class NearestBlockIndex {
   struct Entry {
     engine::Ref<engine::Transform> child;
     glm::vec3 position;
-    int order;  // place among the children when the grid was built
+    int order;  // rises with the place among the children
+    int cell;   // -1: at no finite place, never chosen
   };
   struct Grid {
     engine::Ref<engine::Transform> parent;
@@ -40,10 +43,21 @@ class NearestBlockIndex {
     glm::vec2 origin{0};
     float cell = 1;
     int columns = 0, rows = 0;
-    std::vector<std::vector<Entry>> cells;
+    std::vector<Entry> entries;    // slots; free ones are listed in `freeSlots`
+    std::vector<int> freeSlots;
+    std::vector<int> sequence;     // the slots of the children, in the children's order
+    std::vector<std::vector<int>> cells;  // slots by cell
+    int nextOrder = 0;
+    size_t builtCount = 0;  // children when the grid was laid out
   };
   Grid& GridOf(const engine::Transform* parent);
   static void Build(Grid& grid, const engine::Transform* parent);
+  static bool Follow(Grid& grid, const engine::Transform* parent);
+  static int CellAt(const Grid& grid, const glm::vec3& p);  // -1 outside the grid or not finite
+  static int AddEntry(Grid& grid, engine::Transform* child, const glm::vec3& p, int cell);
+  static void RemoveEntry(Grid& grid, int slot);
+  static void MoveEntry(Grid& grid, int slot, const glm::vec3& p, int cell);
+  static void TakeOutOfCell(Grid& grid, int slot);
 
   std::unordered_map<const engine::Transform*, Grid> grids_;
 };
@@ -64,7 +78,8 @@ engine::Transform* NearestBlockIndex::Nearest(const engine::Transform* parent, c
   float bestDistance = 0;
   int bestOrder = 0;
   auto visit = [&](int x, int z) {
-    for (const Entry& e : grid.cells[static_cast<size_t>(z * grid.columns + x)]) {
+    for (const int slot : grid.cells[static_cast<size_t>(z * grid.columns + x)]) {
+      const Entry& e = grid.entries[static_cast<size_t>(slot)];
       engine::Transform* child = e.child.get();
       if (!child || child->parent() != parent || skip(child)) continue;  // gone since the grid was built
       const float distance = glm::distance(e.position, point);

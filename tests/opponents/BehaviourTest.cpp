@@ -125,7 +125,7 @@ TEST_F(OpponentBehaviourTest, BlockChoiceByRule) {
 }
 
 // The grid's choice is the scan's, on a field with ties, points off the field, blocks taken,
-// laid back, moved and reordered, and blocks skipped.
+// laid back, moved, reordered, respawned and destroyed, and blocks skipped.
 TEST_F(OpponentBehaviourTest, BlockChoiceFromTheGridIsTheScansChoice) {
   GameObject* parent = GameObject::Create("Blocks");
   engine::Transform* blocks = parent->transform();
@@ -168,6 +168,15 @@ TEST_F(OpponentBehaviourTest, BlockChoiceFromTheGridIsTheScansChoice) {
   expectSame("some skipped", skipped);
   engine::GameObject::DestroyImmediate(made[31]->gameObject());
   expectSame("one destroyed", none);
+  add({2.4f, 0, 1.2f});  // respawned where blocks were taken: new children at the end
+  add({-0.6f, 0.3f, -0.6f});
+  expectSame("two new blocks", none);
+  made[50]->SetParent(elsewhere->transform());
+  add({0.6f, 0, 0.6f});
+  made[40]->SetPosition({-2.2f, 0, 3.1f});
+  expectSame("one taken, one moved and one new in the same frame", none);
+  add({25, 0, 25});
+  expectSame("a new block off the field", none);
   Client::SkippedBlocks all;
   GameObject* lone = GameObject::Create("Lone");
   GameObject::Create("B", lone->transform())->transform()->SetPosition({1, 0, 1});
