@@ -1,5 +1,7 @@
 #include "engine/render/GlTextures.h"
 
+#include <algorithm>
+
 #include "engine/render/Font.h"
 #include "engine/render/Sprite.h"
 
@@ -17,7 +19,38 @@ GLuint NewTexture(GLint filter) {
   return t;
 }
 
+// Uploads `rgba` as level 0 of the bound texture and every smaller level down to 1x1.
+void UploadWithMipChain(int width, int height, const uint8_t* rgba) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  std::vector<uint8_t> level;
+  for (int l = 1; width > 1 || height > 1; ++l) {
+    level = HalveRgba(rgba, width, height);
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
+    glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    rgba = level.data();
+  }
+}
+
 }  // namespace
+
+std::vector<uint8_t> HalveRgba(const uint8_t* rgba, int width, int height) {
+  const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+    for (int x = 0; x < w; ++x) {
+      const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+      for (int c = 0; c < 4; ++c) {
+        auto at = [&](int px, int py) { return static_cast<int>(rgba[(static_cast<size_t>(py) * width + px) * 4 + c]); };
+        const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+        out[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+      }
+    }
+  }
+  return out;
+}
 
 GlTextures::~GlTextures() {
   for (auto& [f, e] : fonts_) glDeleteTextures(1, &e.texture);
@@ -44,9 +77,7 @@ GLuint GlTextures::Sprite(int id) {
   if (e.texture && e.version == s->version) return e.texture;
   if (!e.texture) e.texture = NewTexture(GL_LINEAR_MIPMAP_LINEAR);
   glBindTexture(GL_TEXTURE_2D, e.texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  UploadWithMipChain(s->width, s->height, s->rgba.data());
   e.version = s->version;
   return e.texture;
 }

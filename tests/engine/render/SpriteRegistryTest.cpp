@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/GlTextures.h"
 #include "engine/render/Sprite.h"
 
 namespace {
@@ -43,6 +44,34 @@ TEST(SpriteRegistryTest, APainterOfTheWrongSizeLeavesAClearImageAndUpdateReplace
   EXPECT_EQ(SpriteRegistry::Get(replaced)->rgba, std::vector<uint8_t>(4, 9)) << "the update's pixels stay";
   EXPECT_FALSE(painted) << "the pending picture was dropped";
   EXPECT_EQ(SpriteRegistry::RegisterPainted("no-painter", 1, 1, nullptr), -1);
+}
+
+// The sprites' mip levels are made on the CPU: each level halves the size (never below 1)
+// and averages the texels under each new one, channel by channel, alpha too.
+TEST(SpriteMipLevelsTest, EachLevelHalvesTheSizeAndAveragesTheTexelsUnderIt) {
+  const struct {
+    const char* what;
+    int width, height;
+    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> expected;
+  } cases[] = {
+      {"2x2 to one mean texel (rounded)", 2, 2,
+       {0, 0, 0, 0, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255},
+       {64, 64, 64, 191}},
+      {"4x2: two texels, each from its own 2x2 block", 4, 2,
+       {10, 10, 10, 10, 30, 30, 30, 30, 200, 200, 200, 200, 200, 200, 200, 200,
+        10, 10, 10, 10, 30, 30, 30, 30, 100, 100, 100, 100, 100, 100, 100, 100},
+       {20, 20, 20, 20, 150, 150, 150, 150}},
+      {"a row 2x1 keeps its one row", 2, 1, {0, 100, 200, 255, 100, 100, 100, 255}, {50, 100, 150, 255}},
+      {"a column 1x2 keeps its one column", 1, 2, {0, 0, 0, 0, 255, 255, 255, 255}, {128, 128, 128, 128}},
+      {"3x3 to 1x1 from the top-left 2x2", 3, 3,
+       {40, 0, 0, 255, 80, 0, 0, 255, 255, 255, 255, 255,
+        40, 0, 0, 255, 80, 0, 0, 255, 255, 255, 255, 255,
+        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255},
+       {60, 0, 0, 255}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(engine::HalveRgba(c.rgba.data(), c.width, c.height), c.expected) << c.what;
 }
 
 }  // namespace
