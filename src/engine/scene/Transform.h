@@ -13,7 +13,8 @@ namespace engine {
 enum class Space { Self, World };
 
 // Position, rotation and scale of a game object, relative to its parent; ordered children.
-// The world pose is cached and recomputed when the object or one of its parents moves.
+// The world pose (matrix, rotation, scale and, when asked for, the inverse matrix) is cached
+// and recomputed once after the object or one of its parents moved, from the parent's cache.
 class Transform : public Component {
  public:
   Transform() = default;
@@ -70,6 +71,11 @@ class Transform : public Component {
   friend class SceneManager;
   void MarkWorldDirty();
   void DetachFromParent();
+  // Brings the cached world pose up to date (the parents' first).
+  void RefreshWorld() const {
+    if (worldDirty_) RecomputeWorld();
+  }
+  void RecomputeWorld() const;
 
   glm::vec3 localPosition_{0};
   glm::quat localRotation_{1, 0, 0, 0};
@@ -77,7 +83,11 @@ class Transform : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   mutable glm::mat4 world_{1};
+  mutable glm::mat4 worldInverse_{1};
+  mutable glm::quat worldRotation_{1, 0, 0, 0};
+  mutable glm::vec3 worldScale_{1};
   mutable bool worldDirty_ = true;
+  mutable bool worldInverseDirty_ = true;
   std::uint64_t childrenChanges_ = 0;
 };
 
