@@ -34,6 +34,7 @@
 #include "frame/DevShortcuts.h"
 #include "sound/SoundSettings.h"
 #include "frame/GameSaves.h"
+#include "kestrum/SaveBin.h"
 #include "kestrum/Service.h"
 #include "levels/LevelState.h"
 #include "match/AutoplayBot.h"
@@ -93,12 +94,15 @@ struct PrivateDataDir {
       return false;
     }
     path = pattern;
+    // Its saves end with it: the disk need not hold them through a crash.
+    Kestrum::SaveBin::SetFlushToDisk(false);
     return true;
   }
   ~PrivateDataDir() {
     if (path.empty()) return;
     engine::Log::SetFile("");
     engine::DataDirectory::SetOverride("");
+    Kestrum::SaveBin::SetFlushToDisk(true);
     if (keepAnalytics) {
       KeepAnalyticsOnly(path);
       return;

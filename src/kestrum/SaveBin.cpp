@@ -27,6 +27,8 @@ constexpr const char* kTemporaryMark = ".tmp.";
 constexpr const char* kUnreadableMark = ".unreadable-";
 
 long filesWritten = 0;
+bool flushToDisk = true;
+long diskFlushes = 0;
 
 std::string ErrnoText(int error = errno) { return std::strerror(error); }
 
@@ -41,9 +43,16 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// Waits until the disk holds what was written to `fd`.
+bool SyncFile(int fd) {
+  ++diskFlushes;
+  return ::fsync(fd) == 0;
+}
+
 // Makes the rename itself durable. A failure here leaves either the old or the new file,
 // both complete, so it is not reported.
 void SyncFolder(const std::string& folder) {
+  ++diskFlushes;
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -217,7 +226,7 @@ SaveResult SaveBin::WriteFile(const std::string& name, std::span<const std::uint
   std::string failure;
   if (!WriteAll(fd, bytes)) {
     failure = "cannot write " + temp + ": " + ErrnoText();
-  } else if (::fsync(fd) != 0) {
+  } else if (flushToDisk && !SyncFile(fd)) {
     failure = "cannot flush " + temp + ": " + ErrnoText();
   }
   if (::close(fd) != 0 && failure.empty()) failure = "cannot close " + temp + ": " + ErrnoText();
@@ -227,12 +236,15 @@ SaveResult SaveBin::WriteFile(const std::string& name, std::span<const std::uint
     ::unlink(temp.c_str());
     return SaveResult::Failed(failure);
   }
-  SyncFolder(folder);
+  if (flushToDisk) SyncFolder(folder);
   ++filesWritten;
   return {};
 }
 
 long SaveBin::FilesWritten() { return filesWritten; }
+void SaveBin::SetFlushToDisk(bool flush) { flushToDisk = flush; }
+bool SaveBin::FlushToDisk() { return flushToDisk; }
+long SaveBin::DiskFlushes() { return diskFlushes; }
 
 namespace {
 

@@ -90,6 +90,25 @@ TEST(SaveBinSaveTest, ShorterSaveReplacesALongerFileWhole) {
   EXPECT_FALSE(back->padding.has_value()) << "nothing of the old message survives";
 }
 
+// A save waits for the disk (file and folder) unless a scratch run turned that off; either
+// way the new file replaces the old one whole, through a temporary file.
+TEST(SaveBinSaveTest, SavesWaitForTheDiskUnlessTurnedOffForAScratchFolder) {
+  TempDataDir dir;
+  ASSERT_TRUE(SaveBin::FlushToDisk()) << "saves are durable unless a run says otherwise";
+  Note note;
+  for (const bool flush : {true, false, true}) {
+    SaveBin::SetFlushToDisk(flush);
+    note.value += 1;
+    const long before = SaveBin::DiskFlushes();
+    ASSERT_TRUE(SaveBin::Save(note, "note"));
+    EXPECT_EQ(SaveBin::DiskFlushes() - before, flush ? 2 : 0) << "flush " << flush << ": the file, then its folder";
+    const auto back = SaveBin::Load<Note>("note");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->value, note.value) << "flush " << flush;
+    EXPECT_EQ(FolderEntries(dir.Folder()), std::vector<std::string>{"note"}) << "flush " << flush;
+  }
+}
+
 std::vector<std::string> MovedAside(const std::string& folder, const std::string& name = "note") {
   std::vector<std::string> names;
   for (const std::string& n : FolderEntries(folder))
