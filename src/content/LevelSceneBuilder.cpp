@@ -125,6 +125,18 @@ engine::ParticleSystem* Burst(const std::string& name, Transform* parent, const 
   return fx;
 }
 
+// White water thrown up where a runner goes under: big drops, high and wide, falling back.
+engine::ParticleSystem* Splash(Transform* parent) {
+  engine::ParticleSystem* fx = Burst("SplashFx", parent, glm::vec3(0), {0.95f, 0.98f, 1, 1}, 64, 7.5f);
+  fx->duration = 1.4f;
+  fx->startLifetime = {0.8f, 1.3f};
+  fx->startSize = {0.22f, 0.45f};
+  fx->gravityModifier = 1.0f;
+  fx->shapeAngle = 35;
+  fx->shapeRadius = 0.45f;
+  return fx;
+}
+
 engine::ParticleSystem* Stream(const std::string& name, Transform* parent, const glm::vec3& localPosition,
                                const glm::vec4& color, float rate) {
   GameObject* o = Create(name, parent, localPosition);
@@ -455,6 +467,7 @@ class LevelBuilder {
 
     view->collisionFx = Burst("CollisionFx", root->transform(), glm::vec3(0), {1, 1, 1, 1}, 16, 4);
     view->addBlockFx = Burst("AddBlockFx", root->transform(), glm::vec3(0), {1, 0.95f, 0.5f, 1}, 8, 2);
+    view->splashFx = Splash(root->transform());
     return view;
   }
 

@@ -112,6 +112,7 @@ void CharacterView::OnCloned(const engine::CloneMap& map) {
   hatsParent = map.Remap(hatsParent);
   collisionFx = map.Remap(collisionFx);
   addBlockFx = map.Remap(addBlockFx);
+  splashFx = map.Remap(splashFx);
   // A copy is a new runner: its entity is made when it joins the match.
   ecsEntity = engine::ecs::PackedEntity{};
   ecsWorld = nullptr;

@@ -48,6 +48,7 @@ class CharacterView : public engine::Cloneable<CharacterView> {
   engine::Transform* hatsParent = nullptr;        // one child per hat, only the worn one active
   engine::ParticleSystem* collisionFx = nullptr;  // played when this runner is in a collision
   engine::ParticleSystem* addBlockFx = nullptr;   // played when it picks up blocks; optional
+  engine::ParticleSystem* splashFx = nullptr;     // played where it goes under the water; optional
   MaterialAsset colorBlockMaterial;               // the player's block colour
   engine::ecs::PackedEntity ecsEntity;            // the runner's entity (write it with SetEntity)
   engine::ecs::World* ecsWorld = nullptr;         // the world of ecsEntity (write it with SetEntity)

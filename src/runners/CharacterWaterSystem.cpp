@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/Transform.h"
 #include "frame/SceneData.h"
 #include "match/MatchComponents.h"
@@ -16,6 +17,14 @@ namespace Client::Systems {
 void CharacterWaterSystem::Inject(const engine::ecs::Injector& in) {
   _sceneData = in.Get<SceneData>();
   _live = &world->Filter<Character>().Exc<DieFlag>().End();
+}
+
+// The splash starts on the surface over the point where the runner went under.
+void CharacterWaterSystem::PlaySplash(const CharacterView& view, float water) {
+  if (!view.splashFx) return;
+  const glm::vec3 at = view.pickUpTransform->position();
+  view.splashFx->transform()->SetPosition(glm::vec3(at.x, water, at.z));
+  view.splashFx->Play();
 }
 
 void CharacterWaterSystem::Run() {
@@ -33,6 +42,7 @@ void CharacterWaterSystem::Run() {
     // The pick-up trigger sits on the ground under the runner: the stack's height is no help.
     if (water > view->pickUpTransform->position().y) {
       world->Get<DieFlag>(e);
+      PlaySplash(*view, water);
       world->Get<GameCheckWinCmd>(world->NewEntity()).time = kCheckWinDelay;
       if (world->Has<Player>(e)) {
         EcsSoundExtension::PlaySound(*world, SoundId::Drown);

@@ -2,13 +2,15 @@
 #include "engine/ecs/Systems.h"
 
 namespace Client {
+class CharacterView;
 class SceneData;
 }
 
 namespace Client::Systems {
 
 // About three times a second: every runner still in the race whose ground lies below the
-// water is eliminated, and the match is asked to check whether it is decided.
+// water is eliminated (white water splashes up where it went under), and the match is asked
+// to check whether it is decided.
 class CharacterWaterSystem : public engine::ecs::System, public engine::ecs::IRunSystem {
  public:
   static constexpr float period = 0.33f;  // seconds between checks
@@ -18,6 +20,8 @@ class CharacterWaterSystem : public engine::ecs::System, public engine::ecs::IRu
   void Run() override;
 
  private:
+  static void PlaySplash(const CharacterView& view, float water);
+
   SceneData* _sceneData = nullptr;
   engine::ecs::Filter* _live = nullptr;  // Character without DieFlag
   float updateTime = 0;

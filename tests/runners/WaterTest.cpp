@@ -1,4 +1,5 @@
 #include "RunnerTestSupport.h"
+#include "engine/render/ParticleSystem.h"
 #include "match/MatchComponents.h"
 #include "runners/WaterRiseSystem.h"
 
@@ -72,10 +73,17 @@ TEST_F(WaterTest, OnlyGroundBelowTheWaterEliminates) {
     world.Del<Client::Character_GroundCheck>(e);  // no floor here: the ground is set by hand
     GiveBlocks(e, c.blocks);
     view->pickUpTransform->SetPosition(glm::vec3(60, ground, 20));
+    view->splashFx = GameObject::Create("SplashFx", view->transform())->AddComponent<engine::ParticleSystem>();
     SetWater(ground + c.waterAboveGround);
     const int commands = Count<GameCheckWinCmd>();
     Frames(1, 0.34f);
     EXPECT_EQ(world.Has<DieFlag>(e), c.out) << "eliminated exactly when the water is above its ground";
+    EXPECT_EQ(view->splashFx->isPlaying(), c.out) << "the water splashes where a runner goes under, and only then";
+    if (c.out) {
+      EXPECT_NEAR(glm::distance(view->splashFx->transform()->position(), glm::vec3(60, ground + c.waterAboveGround, 20)),
+                  0, 1e-4f)
+          << "on the surface over the runner's ground";
+    }
     EXPECT_EQ(Count<GameCheckWinCmd>() - commands, c.out ? 1 : 0) << "one outcome check per eliminated runner";
     world.DelEntity(e);
     view->gameObject()->SetActive(false);
