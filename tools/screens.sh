@@ -12,7 +12,10 @@ mkdir -p "$out"
 jobs=0
 for size in "${sizes[@]}"; do
   for screen in "${screens[@]}"; do
-    SDL_VIDEODRIVER=offscreen "$bin" --screenshot "$out/$screen-$size.png" --screen "$screen" --size "$size" \
+    # The first level starts at once; the third keeps the player waiting for a lobby of 3 s.
+    level=()
+    [ "$screen" = lobby ] && level=(--level 2)
+    SDL_VIDEODRIVER=offscreen "$bin" --screenshot "$out/$screen-$size.png" --screen "$screen" --size "$size" "${level[@]}" \
       > /dev/null 2>&1 || echo "screens: $screen at $size failed" >&2 &
     jobs=$((jobs + 1))
     if [ "$jobs" -ge 4 ]; then wait -n || true; jobs=$((jobs - 1)); fi

@@ -103,7 +103,7 @@ void ScreenDriver::AfterFrame() {
     done = tapped_ && frame_ >= kSettleFrames + 15;
   } else if (screen_ == "lobby") {
     tapOnce("start.start");
-    done = lobby_.frames >= 12 || race_.frames >= 0;
+    done = lobby_.frames >= 90 || race_.frames >= 0;  // halfway through a 3 s lobby
   } else if (screen_ == "race") {
     done = race_.frames >= 300;
   } else if (screen_ == "stair") {
