@@ -61,8 +61,8 @@ int LevelPosition(const std::string& name) {
 }
 
 // The game as `floodtower --headless --autoplay --level N --seed S` runs it: a fresh
-// process state, a scratch data folder of its own (its saves not flushed to the disk, as
-// the game does with its own), silent audio, the boot scene, the expert bot.
+// process state, a scratch data folder of its own (its saves not durable, as the game's
+// own), silent audio, the boot scene, the expert bot.
 class HeadlessGame {
  public:
   HeadlessGame(int level, unsigned long long seed, int matches)
@@ -71,7 +71,7 @@ class HeadlessGame {
     data_ = std::filesystem::temp_directory_path() / ("floodtower-bench-frame-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data_);
     engine::DataDirectory::SetOverride(data_.string());
-    Kestrum::SaveBin::SetFlushToDisk(false);  // the game's own scratch folder is not flushed either
+    Kestrum::SaveBin::SetDurable(false);  // as the game's own scratch folder
     engine::Random::Seed(seed);
     Client::RegisterGameScenes();
     engine::Audio::OpenSilent("benchmark");
@@ -85,7 +85,7 @@ class HeadlessGame {
   ~HeadlessGame() {
     testsupport::ResetProcessState(testsupport::LogMode::Quiet);
     engine::Audio::Close();
-    Kestrum::SaveBin::SetFlushToDisk(true);
+    Kestrum::SaveBin::SetDurable(true);
     std::filesystem::remove_all(data_);
   }
 

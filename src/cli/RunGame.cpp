@@ -95,14 +95,14 @@ struct PrivateDataDir {
     }
     path = pattern;
     // Its saves end with it: the disk need not hold them through a crash.
-    Kestrum::SaveBin::SetFlushToDisk(false);
+    Kestrum::SaveBin::SetDurable(false);
     return true;
   }
   ~PrivateDataDir() {
     if (path.empty()) return;
     engine::Log::SetFile("");
     engine::DataDirectory::SetOverride("");
-    Kestrum::SaveBin::SetFlushToDisk(true);
+    Kestrum::SaveBin::SetDurable(true);
     if (keepAnalytics) {
       KeepAnalyticsOnly(path);
       return;

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "frame/GameSaveCmd.h"
 #include "frame/GameSaves.h"
+#include "kestrum/SaveBin.h"
 
 namespace Client::Systems {
 
@@ -22,15 +23,24 @@ void GameSaveSystem::Run() {
     RemoveCommands();
     return;
   }
-  if (!requested && !_gameSaves->HasUnsavedChanges()) return;
+  if (!requested && (!Kestrum::SaveBin::Durable() || !_gameSaves->HasUnsavedChanges())) return;
+  if (!Write()) return;
+  if (requested) engine::Log::Info("Saves| execute");
+  RemoveCommands();
+}
+
+void GameSaveSystem::Destroy() {
+  if (_gameSaves && _gameSaves->CanSave() && _gameSaves->HasUnsavedChanges()) Write();
+}
+
+bool GameSaveSystem::Write() {
   const Kestrum::SaveResult saved = _gameSaves->Save();
   if (!saved) {
     ReportFailure(saved.error);
-    return;
+    return false;
   }
   _lastFailure.clear();
-  if (requested) engine::Log::Info("Saves| execute");
-  RemoveCommands();
+  return true;
 }
 
 void GameSaveSystem::RemoveCommands() {

@@ -27,7 +27,7 @@ constexpr const char* kTemporaryMark = ".tmp.";
 constexpr const char* kUnreadableMark = ".unreadable-";
 
 long filesWritten = 0;
-bool flushToDisk = true;
+bool durable = true;
 long diskFlushes = 0;
 
 std::string ErrnoText(int error = errno) { return std::strerror(error); }
@@ -226,7 +226,7 @@ SaveResult SaveBin::WriteFile(const std::string& name, std::span<const std::uint
   std::string failure;
   if (!WriteAll(fd, bytes)) {
     failure = "cannot write " + temp + ": " + ErrnoText();
-  } else if (flushToDisk && !SyncFile(fd)) {
+  } else if (durable && !SyncFile(fd)) {
     failure = "cannot flush " + temp + ": " + ErrnoText();
   }
   if (::close(fd) != 0 && failure.empty()) failure = "cannot close " + temp + ": " + ErrnoText();
@@ -236,14 +236,14 @@ SaveResult SaveBin::WriteFile(const std::string& name, std::span<const std::uint
     ::unlink(temp.c_str());
     return SaveResult::Failed(failure);
   }
-  if (flushToDisk) SyncFolder(folder);
+  if (durable) SyncFolder(folder);
   ++filesWritten;
   return {};
 }
 
 long SaveBin::FilesWritten() { return filesWritten; }
-void SaveBin::SetFlushToDisk(bool flush) { flushToDisk = flush; }
-bool SaveBin::FlushToDisk() { return flushToDisk; }
+void SaveBin::SetDurable(bool on) { durable = on; }
+bool SaveBin::Durable() { return durable; }
 long SaveBin::DiskFlushes() { return diskFlushes; }
 
 namespace {

@@ -85,8 +85,8 @@ class SaveBin {
   // Writes `graph` as the file of `name`. The message goes to a fresh temporary file in the
   // same folder, is flushed to the disk and then renamed over the old file, so that a crash
   // or power loss at any moment leaves either the old or the new file, never a mix. A
-  // folder that vanished since the last save is made again. (Without flushing, see
-  // SetFlushToDisk, the rename still keeps a reader from ever seeing half a file.)
+  // folder that vanished since the last save is made again. A save that is not durable
+  // (SetDurable) skips the flush; its rename still keeps a reader from seeing half a file.
   template <class T>
   static SaveResult Save(const T& graph, const std::string& name) {
     CheckFolder();
@@ -124,12 +124,12 @@ class SaveBin {
   static ReadStatus ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error);
   // How many files this process has written (diagnostics and tests).
   static long FilesWritten();
-  // Whether a save waits for the disk (the file, then its folder) before it counts as done;
-  // on unless turned off. A run whose data folder is a scratch folder of its own, removed
-  // when the run ends, turns it off: nothing in it is meant to outlive the run, so waiting
-  // for the disk would protect nothing.
-  static void SetFlushToDisk(bool flush);
-  static bool FlushToDisk();
+  // Whether saves must outlive a crash; on unless turned off. A run whose data folder is a
+  // scratch folder of its own, removed when the run ends, turns it off: nothing in it is
+  // meant to outlive the run. Durable saves wait for the disk (the file, then its folder);
+  // the others do not, and the game writes its record less often (GameSaveSystem).
+  static void SetDurable(bool durable);
+  static bool Durable();
   // How many times this process waited for the disk (diagnostics and tests).
   static long DiskFlushes();
   // Removes the temporary files "name.tmp.*" that interrupted saves left in the folder;

@@ -32,6 +32,14 @@ class GameSaveSystemTest : public ::testing::Test {
     systems_.Inject(injected);
     systems_.Init();
   }
+  void TearDown() override { Kestrum::SaveBin::SetDurable(true); }
+  std::vector<std::uint8_t> Encoded() const {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(Kestrum::EncodeNrbf(*saves_, bytes, error)) << error;
+    return bytes;
+  }
+  std::vector<std::uint8_t> OnDisk() const { return SaveTest::ReadBytes(dir_.SaveFile()); }
   Entity Command() {
     const Entity e = world_.NewEntity();
     world_.Add<GameSaveCmd>(e);
@@ -93,6 +101,33 @@ TEST_F(GameSaveSystemTest, EveryStoredChangeIsWrittenInTheRunThatSeesIt) {
     ASSERT_TRUE(Kestrum::EncodeNrbf(*saves_, expected, error)) << error;
     EXPECT_EQ(SaveTest::ReadBytes(dir_.SaveFile()), expected) << c.what << " is on disk after the run";
   }
+}
+
+// A scratch run (headless, autoplay) removes its data folder at its end: the coins of a
+// reward landing one by one would each make a file for nothing. Its unasked changes go with
+// the next request, or with the level world's end.
+TEST_F(GameSaveSystemTest, InAScratchRunUnaskedChangesWaitForARequestOrTheWorldsEnd) {
+  Start(saves_.get());
+  Command();
+  systems_.Run();
+  Kestrum::SaveBin::SetDurable(false);
+  const long before = Kestrum::SaveBin::FilesWritten();
+  for (int coin = 0; coin < 9; ++coin) {
+    saves_->moneyService->Add(10);
+    systems_.Run();
+  }
+  EXPECT_EQ(Kestrum::SaveBin::FilesWritten() - before, 0) << "the coins wait";
+  Command();
+  systems_.Run();
+  EXPECT_EQ(Kestrum::SaveBin::FilesWritten() - before, 1) << "the request writes them all at once";
+  EXPECT_EQ(OnDisk(), Encoded());
+  saves_->skinService->SetHatOpen(2);
+  systems_.Run();
+  EXPECT_EQ(Kestrum::SaveBin::FilesWritten() - before, 1);
+  systems_.Destroy();
+  EXPECT_EQ(Kestrum::SaveBin::FilesWritten() - before, 2) << "the level world's end writes what waits";
+  EXPECT_EQ(OnDisk(), Encoded());
+  Kestrum::SaveBin::SetDurable(true);
 }
 
 TEST_F(GameSaveSystemTest, ChangesAndRequestsOfOneRunMakeOneWrite) {

@@ -90,22 +90,22 @@ TEST(SaveBinSaveTest, ShorterSaveReplacesALongerFileWhole) {
   EXPECT_FALSE(back->padding.has_value()) << "nothing of the old message survives";
 }
 
-// A save waits for the disk (file and folder) unless a scratch run turned that off; either
-// way the new file replaces the old one whole, through a temporary file.
-TEST(SaveBinSaveTest, SavesWaitForTheDiskUnlessTurnedOffForAScratchFolder) {
+// A durable save waits for the disk (file and folder); a scratch run's does not. Either way
+// the new file replaces the old one whole, through a temporary file.
+TEST(SaveBinSaveTest, DurableSavesWaitForTheDiskAndAScratchRunsDoNot) {
   TempDataDir dir;
-  ASSERT_TRUE(SaveBin::FlushToDisk()) << "saves are durable unless a run says otherwise";
+  ASSERT_TRUE(SaveBin::Durable()) << "saves are durable unless a run says otherwise";
   Note note;
-  for (const bool flush : {true, false, true}) {
-    SaveBin::SetFlushToDisk(flush);
+  for (const bool durable : {true, false, true}) {
+    SaveBin::SetDurable(durable);
     note.value += 1;
     const long before = SaveBin::DiskFlushes();
     ASSERT_TRUE(SaveBin::Save(note, "note"));
-    EXPECT_EQ(SaveBin::DiskFlushes() - before, flush ? 2 : 0) << "flush " << flush << ": the file, then its folder";
+    EXPECT_EQ(SaveBin::DiskFlushes() - before, durable ? 2 : 0) << "durable " << durable << ": the file, then its folder";
     const auto back = SaveBin::Load<Note>("note");
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->value, note.value) << "flush " << flush;
-    EXPECT_EQ(FolderEntries(dir.Folder()), std::vector<std::string>{"note"}) << "flush " << flush;
+    EXPECT_EQ(back->value, note.value) << "durable " << durable;
+    EXPECT_EQ(FolderEntries(dir.Folder()), std::vector<std::string>{"note"}) << "durable " << durable;
   }
 }
 
