@@ -2,6 +2,12 @@
 find_package(PkgConfig REQUIRED)
 find_package(SDL2 REQUIRED)
 find_package(SDL2_mixer REQUIRED)  # libsdl2-mixer-dev: mixes the sound effects
+# The game loads SDL_mixer itself when a sound device opens (engine/audio/MixerLibrary), so
+# programs link only its headers: runs that never play a sound do not load its codecs.
+add_library(sdl2_mixer_headers INTERFACE)
+target_include_directories(sdl2_mixer_headers INTERFACE
+  $<TARGET_PROPERTY:SDL2_mixer::SDL2_mixer,INTERFACE_INCLUDE_DIRECTORIES>)
+target_link_libraries(sdl2_mixer_headers INTERFACE ${CMAKE_DL_LIBS})
 find_package(glm REQUIRED)
 find_package(fmt REQUIRED)
 find_package(nlohmann_json REQUIRED)

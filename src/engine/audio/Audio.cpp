@@ -1,7 +1,6 @@
 #include "engine/audio/Audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/audio/MixerLibrary.h"
 #include "engine/audio/Synth.h"
 #include "engine/audio/VoiceTable.h"
 #include "engine/core/Log.h"
@@ -60,6 +60,7 @@ struct LoopTrack {
 
 struct State {
   bool device = false;
+  const MixerLibrary* mixer = nullptr;  // loaded when a device first opens
   bool saidSilent = false;
   int loopHook = 0;
   double clock = 0;
@@ -76,6 +77,9 @@ State& S() {
   static State state;
   return state;
 }
+
+// Only called while a device is open, which needs the mixer loaded.
+const MixerLibrary& Mixer() { return *S().mixer; }
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -126,7 +130,7 @@ Variant& GetVariant(Effect& effect, int quarterSemitones) {
       const auto s = static_cast<Sint16>(std::lround(std::clamp(pitched.samples[i], -1.0f, 1.0f) * 32767.0f));
       v.pcm[2 * i] = v.pcm[2 * i + 1] = s;
     }
-    v.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(v.pcm.data()), static_cast<Uint32>(v.pcm.size() * 2));
+    v.chunk = Mixer().QuickLoad_RAW(reinterpret_cast<Uint8*>(v.pcm.data()), static_cast<Uint32>(v.pcm.size() * 2));
   }
   return v;
 }
@@ -134,7 +138,7 @@ Variant& GetVariant(Effect& effect, int quarterSemitones) {
 void FreeChunks() {
   for (Effect& e : S().effects)
     for (auto& [step, v] : e.variants) {
-      if (v.chunk) Mix_FreeChunk(v.chunk);
+      if (v.chunk) Mixer().FreeChunk(v.chunk);
       v.chunk = nullptr;
       v.pcm.clear();
     }
@@ -172,19 +176,26 @@ bool Audio::OpenDevice() {
     SaySilent("no sound device (the dummy audio driver)");
     return false;
   }
-  if (Mix_OpenAudioDevice(kSampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-    SaySilent(fmt::format("no sound device ({})", Mix_GetError()));
+  std::string mixerError;
+  if (!s.mixer) s.mixer = MixerLibrary::Get(mixerError);
+  if (!s.mixer) {
+    SaySilent(fmt::format("no sound mixer ({})", mixerError));
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Mix_AllocateChannels(kEffectChannels);
+  if (Mixer().OpenAudioDevice(kSampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    SaySilent(fmt::format("no sound device ({})", SDL_GetError()));
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  Mixer().AllocateChannels(kEffectChannels);
   s.device = true;
   s.voices.Resize(kEffectChannels);
   for (int i = 0; i < s.loopCount.load(); ++i) {
     RenderIfPending(s.loops[static_cast<size_t>(i)]);  // before the hook runs
     Publish(s.loops[static_cast<size_t>(i)]);
   }
-  Mix_HookMusic(MixHook, nullptr);
+  Mixer().HookMusic(MixHook, nullptr);
   Log::Info("Audio| {} driver, {} Hz stereo, {} effect channels", driver, kSampleRate, kEffectChannels);
   return true;
 }
@@ -198,10 +209,10 @@ void Audio::OpenSilent(const std::string& reason) {
 void Audio::Close() {
   State& s = S();
   if (!s.device) return;
-  Mix_HookMusic(nullptr, nullptr);  // returns once the hook is no longer running
-  Mix_HaltChannel(-1);
+  Mixer().HookMusic(nullptr, nullptr);  // returns once the hook is no longer running
+  Mixer().HaltChannel(-1);
   FreeChunks();
-  Mix_CloseAudio();
+  Mixer().CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   s.device = false;
   s.voices.Resize(kEffectChannels);
@@ -310,8 +321,8 @@ bool Audio::Play(EffectId id, float volume, float pitch) {
   if (choice.replacedEffect >= 0) ++s.effects[static_cast<size_t>(choice.replacedEffect)].replaced;
   ++effect.plays;
   if (s.device && variant.chunk) {
-    Mix_Volume(choice.channel, static_cast<int>(std::lround(loudness * MIX_MAX_VOLUME)));
-    Mix_PlayChannel(choice.channel, variant.chunk, 0);
+    Mixer().Volume(choice.channel, static_cast<int>(std::lround(loudness * MIX_MAX_VOLUME)));
+    Mixer().PlayChannel(choice.channel, variant.chunk, 0);
   }
   return true;
 }
