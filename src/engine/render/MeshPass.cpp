@@ -70,12 +70,14 @@ bool MeshPass::CollectInView(const RenderView& view, uint64_t frame, Bounds& rec
   opaque_.clear();
   translucent_.clear();
   drawable_.clear();
+  inView_.clear();
   bool any = false;
   for (MeshRenderer* r : MeshRenderer::All()) {
     if (!r->IsVisible()) continue;
     const Bounds box = r->worldBounds();
     drawable_.push_back({r, box});
     if (!view.frustum.Intersects(box)) continue;
+    inView_.push_back(box);
     InstanceData data;
     data.model = r->transform()->localToWorldMatrix();
     const std::shared_ptr<const Mesh>& mesh = ForDistance(r->mesh, data.model, view.position);

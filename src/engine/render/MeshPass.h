@@ -38,6 +38,8 @@ class MeshPass {
   void DrawOpaque(const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
   void DrawTransparent(const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
   void Purge(uint64_t frame) { meshes_.Purge(frame); }
+  // The world bounds of every renderer in view this frame (opaque and translucent).
+  const std::vector<Bounds>& inViewBounds() const { return inView_; }
 
   int drawCalls() const { return drawCalls_; }
   int instancesDrawn() const { return instancesDrawn_; }
@@ -85,6 +87,7 @@ class MeshPass {
   bool redrawStill_ = false;
   std::vector<Translucent> translucent_;
   std::vector<Drawable> drawable_;  // every renderer to draw this frame, in view or not
+  std::vector<Bounds> inView_;
   int drawCalls_ = 0;
   int instancesDrawn_ = 0;
 };

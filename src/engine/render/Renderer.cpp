@@ -182,9 +182,6 @@ void Renderer::RenderScene(const Camera& camera, GLuint framebuffer, int width, 
   // mirrors that on screen, so front faces appear clockwise.
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
-  const glm::vec3 clear = SkyPass::ColorBelowHorizon(settings);
-  glClearColor(clear.r, clear.g, clear.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   view_ = MakeView(camera, width, height, Time::time);
   Bounds receivers;
@@ -197,6 +194,15 @@ void Renderer::RenderScene(const Camera& camera, GLuint framebuffer, int width, 
     p.shadow.End(framebuffer, width, height);
   }
   EndPass(RenderPass::Shadow);
+  // Cleared after the shadow map is drawn, not before: a clear that opens the frame's
+  // drawing is done tile by tile as the rasteriser starts on each tile, while one followed
+  // by a switch to the shadow map's target would be a pass over the whole picture of its own.
+  const glm::vec3 clear = SkyPass::ColorBelowHorizon(settings);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(clear.r, clear.g, clear.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   p.sky.Draw(view_, settings);
   EndPass(RenderPass::Sky);
   // CPU work while the GPU draws the shadow map: the opaque pass waits for it.
@@ -205,7 +211,7 @@ void Renderer::RenderScene(const Camera& camera, GLuint framebuffer, int width, 
   if (drawList_) p.ui.Prepare(*drawList_);
   p.meshes.DrawOpaque(view_, settings, p.shadow);
   EndPass(RenderPass::Opaque);
-  p.water.Draw(view_, settings, frame_);
+  p.water.Draw(view_, settings, frame_, clear, p.meshes.inViewBounds());
   EndPass(RenderPass::Water);
   p.meshes.DrawTransparent(view_, settings, p.shadow);
   EndPass(RenderPass::Transparent);

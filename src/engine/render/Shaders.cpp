@@ -225,8 +225,9 @@ void main() {
 }
 )";
 
-// Built twice: with FOAM defined it reads the baked foam picture (WaterFoam) once per
-// pixel; keep its formula in step with WaterFoam::FoamFrom.
+// Built three times: with FOAM defined it reads the baked foam picture (WaterFoam) once per
+// pixel (keep its formula in step with WaterFoam::FoamFrom); with OPEN defined it is the
+// plain water blended over the background colour in the shader and written opaque.
 const char* const kWaterFragment = R"(
 in vec4 vColor;
 in vec4 vFog;
@@ -235,6 +236,7 @@ in vec2 vFoamUv;
 uniform sampler2D uFoam;
 uniform float uWaterHeight;
 uniform float uFoamBaked;  // the water height the picture was baked at
+uniform vec3 uBehind;      // the background under open water (the clear colour)
 out vec4 fragColor;
 void main() {
   float crest = clamp((vCrest - 0.6) * 2.5, 0.0, 1.0) * 0.15;
@@ -252,7 +254,14 @@ void main() {
   edge = clamp(max(band, sheet), 0.0, 1.0);
 #endif
   vec3 color = mix(vColor.rgb, vec3(0.94, 0.97, 1.0), max(crest, edge * 0.7));
-  fragColor = vec4(mix(color, vFog.rgb, vFog.a), max(vColor.a, edge * 0.8));
+  color = mix(color, vFog.rgb, vFog.a);
+#ifdef OPEN
+  // Open water: only the cleared background lies behind it, so the blend is done here and
+  // the pixel is written without reading the one under it.
+  fragColor = vec4(mix(uBehind, color, vColor.a), 1.0);
+#else
+  fragColor = vec4(color, max(vColor.a, edge * 0.8));
+#endif
 }
 )";
 
@@ -355,7 +364,10 @@ void main() {
 }
 )";
 
-const char* const kUiFragment = R"(#version 330 core
+// Built four times, one per kind of run (UiPass): RECTS (plain rects only), SPRITES
+// (sprites, maybe with plain rects), TEXT (text only), and with none of them defined every
+// kind mixed. Each pixel then does only the work its kind needs.
+const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShape;
@@ -370,19 +382,34 @@ float RoundedRectDistance(vec2 p, vec2 halfSize, float r) {
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 
-void main() {
-  // One texture read serves sprites (colour) and text (distance); plain rects ignore it.
-  int mode = int(vParams.y + 0.5);
-  vec4 t = texture(uTexture, vUv);
-  float d = t.r;
+vec4 Rect() {
+  float r = min(vParams.x, min(vShape.z, vShape.w));
+  float coverage = clamp(0.5 - RoundedRectDistance(vShape.xy, vShape.zw, r), 0.0, 1.0);
+  return vec4(vColor.rgb, vColor.a * coverage);
+}
+
+vec4 Text(float d) {
   float w = max(fwidth(d) * 0.6, 1e-3);
   float fill = smoothstep(0.5 - w, 0.5 + w, d);
   float outer = smoothstep(uOutlineEdge - w, uOutlineEdge + w, d);
-  vec4 text = vOutline.a > 0.0 ? vec4(mix(vOutline.rgb, vColor.rgb, fill), mix(vOutline.a * outer, vColor.a, fill))
-                               : vec4(vColor.rgb, vColor.a * fill);
-  float r = min(vParams.x, min(vShape.z, vShape.w));
-  float coverage = clamp(0.5 - RoundedRectDistance(vShape.xy, vShape.zw, r), 0.0, 1.0);
-  vec4 c = mode == 2 ? text : vec4(vColor.rgb, vColor.a * coverage) * (mode == 1 ? t : vec4(1.0));
+  return vOutline.a > 0.0 ? vec4(mix(vOutline.rgb, vColor.rgb, fill), mix(vOutline.a * outer, vColor.a, fill))
+                          : vec4(vColor.rgb, vColor.a * fill);
+}
+
+void main() {
+  // Modes: 0 a plain rect, 1 a sprite, 2 text from a distance-field atlas.
+#if defined(RECTS)
+  vec4 c = Rect();
+#elif defined(SPRITES)
+  vec4 c = Rect() * (vParams.y > 0.5 ? texture(uTexture, vUv) : vec4(1.0));
+#elif defined(TEXT)
+  vec4 c = Text(texture(uTexture, vUv).r);
+#else
+  // One texture read serves sprites (colour) and text (distance); plain rects ignore it.
+  int mode = int(vParams.y + 0.5);
+  vec4 t = texture(uTexture, vUv);
+  vec4 c = mode == 2 ? Text(t.r) : Rect() * (mode == 1 ? t : vec4(1.0));
+#endif
   if (vParams.z > 0.5) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
   if (c.a <= 0.002) discard;
   fragColor = c;

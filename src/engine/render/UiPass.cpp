@@ -20,7 +20,11 @@ UiPass::~UiPass() {
 }
 
 bool UiPass::Init(std::string& error) {
-  if (!program_.Build("ui", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
+  static constexpr const char* kDefines[kPrograms] = {"#define RECTS\n", "#define SPRITES\n", "#define TEXT\n", ""};
+  for (int i = 0; i < kPrograms; ++i)
+    if (!programs_[i].Build("ui", shaders::kUiVertex,
+                            (std::string("#version 330 core\n") + kDefines[i] + shaders::kUiFragment).c_str(), error))
+      return false;
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &buffer_);
   glBindVertexArray(vao_);
@@ -70,6 +74,15 @@ void UiPass::AddRect(const DrawItem2D& item, float mode, glm::vec2 uvMin, glm::v
                d = corner({lo.x - m.x, hi.y + m.y});
   vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
   runs_.back().count = vertices_.size() - runs_.back().first;
+  runs_.back().modes |= 1u << static_cast<unsigned>(mode);
+}
+
+UiPass::Program UiPass::ProgramFor(unsigned modes) {
+  constexpr unsigned kRect = 1u << 0, kSprite = 1u << 1, kTextMode = 1u << 2;
+  if (modes == kRect) return kRects;
+  if ((modes & ~(kRect | kSprite)) == 0) return kSprites;
+  if (modes == kTextMode) return kText;
+  return kMixed;
 }
 
 void UiPass::AddText(const DrawItem2D& item) {
@@ -93,6 +106,7 @@ void UiPass::AddText(const DrawItem2D& item) {
     vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
   }
   runs_.back().count = vertices_.size() - runs_.back().first;
+  runs_.back().modes |= 1u << static_cast<unsigned>(kModeText);
 }
 
 void UiPass::Prepare(const DrawList2D& list) {
@@ -123,18 +137,23 @@ void UiPass::Prepare(const DrawList2D& list) {
 void UiPass::Draw(int width, int height, GlTextures& textures) {
   drawCalls_ = 0;
   if (vertices_.empty()) return;
-  program_.Use();
-  program_.Set("uScreen", glm::vec2(width, height));
-  program_.Set("uTexture", 0);
-  program_.Set("uOutlineEdge", kTextOutlineEdge);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(vao_);
   glActiveTexture(GL_TEXTURE0);
+  GLuint used = 0;
   for (const Run& r : runs_) {
     if (r.count == 0) continue;
+    GlProgram& program = programs_[ProgramFor(r.modes)];
+    if (program.id() != used) {
+      program.Use();
+      program.Set("uScreen", glm::vec2(width, height));
+      program.Set("uTexture", 0);
+      program.Set("uOutlineEdge", kTextOutlineEdge);
+      used = program.id();
+    }
     const GLuint tex = r.font ? textures.FontAtlas(*r.font) : r.sprite >= 0 ? textures.Sprite(r.sprite) : textures.White();
     glBindTexture(GL_TEXTURE_2D, tex);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));

@@ -33,18 +33,22 @@ class UiPass {
     glm::vec4 params;  // corner radius, mode, grayscale, 0
     glm::vec4 outline;
   };
-  // A run of vertices drawn with one texture: a font, a sprite, or none (plain rects).
+  // A run of vertices drawn with one texture: a font, a sprite, or none (plain rects); and
+  // the kinds of item in it (bits 1 << mode), which pick the program that draws it.
   struct Run {
     Font* font = nullptr;
     int sprite = -1;
     size_t first = 0;
     size_t count = 0;
+    unsigned modes = 0;
   };
+  enum Program { kRects, kSprites, kText, kMixed, kPrograms };
+  static Program ProgramFor(unsigned modes);
   void AddRect(const DrawItem2D& item, float mode, glm::vec2 uvMin, glm::vec2 uvMax);
   void AddText(const DrawItem2D& item);
   void StartRun(Font* font, int sprite);
 
-  GlProgram program_;
+  GlProgram programs_[kPrograms];
   GLuint vao_ = 0, buffer_ = 0;
   std::vector<Vertex> vertices_;
   std::vector<Run> runs_;

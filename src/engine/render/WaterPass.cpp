@@ -50,6 +50,8 @@ bool WaterPass::PrepareFoam(Grid& g, const WaterSurface& w, float height) {
 bool WaterPass::Init(std::string& error) {
   const std::string vertex = shaders::WithAtmosphere(shaders::kWaterVertex);
   return program_.Build("water", vertex.c_str(), shaders::WithDefines("", shaders::kWaterFragment).c_str(), error) &&
+         openProgram_.Build("water", vertex.c_str(), shaders::WithDefines("#define OPEN\n", shaders::kWaterFragment).c_str(),
+                            error) &&
          foamProgram_.Build("water", vertex.c_str(), shaders::WithDefines("#define FOAM\n", shaders::kWaterFragment).c_str(),
                             error);
 }
@@ -80,7 +82,43 @@ void WaterPass::AddBoxLines(std::vector<float>& xs, std::vector<float>& zs,
     }
 }
 
-void WaterPass::BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model, const glm::vec2& focus) {
+std::vector<WaterPass::Rect> WaterPass::SeenThrough(const std::vector<Bounds>& drawn, const glm::vec3& eye, float bottom,
+                                                    float top, float margin) {
+  std::vector<Rect> seen;
+  for (const Bounds& b : drawn) {
+    if (b.min.y >= top) continue;
+    // The part under the surface, seen along the lines of sight onto the surface's lowest
+    // and highest level: the line from the eye to a corner meets a level at
+    // eye + (corner - eye) * (eye.y - level) / (eye.y - corner.y). Corners above a level
+    // (between its crests and troughs) show where they are.
+    Rect r{glm::vec2(1e30f), glm::vec2(-1e30f)};
+    const float height = std::min(b.max.y, top);
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec3 corner(i & 1 ? b.max.x : b.min.x, i & 2 ? height : b.min.y, i & 4 ? b.max.z : b.min.z);
+      for (float level : {bottom, top}) {
+        const float t = corner.y < level ? (eye.y - level) / std::max(eye.y - corner.y, 1e-4f) : 1.0f;
+        const glm::vec2 p = glm::vec2(eye.x, eye.z) + (glm::vec2(corner.x, corner.z) - glm::vec2(eye.x, eye.z)) * t;
+        r.lo = glm::min(r.lo, p);
+        r.hi = glm::max(r.hi, p);
+      }
+    }
+    r.lo -= glm::vec2(margin);
+    r.hi += glm::vec2(margin);
+    seen.push_back(r);
+  }
+  return seen;
+}
+
+bool WaterPass::StillCovers(const std::vector<Rect>& built, const std::vector<Rect>& seen) {
+  if (built.size() != seen.size()) return false;
+  for (size_t i = 0; i < seen.size(); ++i)
+    if (glm::any(glm::lessThan(seen[i].lo, built[i].lo)) || glm::any(glm::greaterThan(seen[i].hi, built[i].hi)))
+      return false;
+  return true;
+}
+
+void WaterPass::BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model, const glm::vec2& focus,
+                          const std::vector<Rect>& seen) {
   const int cells = std::clamp(w.resolution, 2, 256);
   const float detail = std::max(w.detailSize, 1e-3f);
   std::vector<float> xs = WaterSurface::GridLines(w.size.x, focus.x, detail, cells);
@@ -88,7 +126,9 @@ void WaterPass::BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model
   const float height = model[3].y;
   AddBoxLines(xs, zs, g.foam.boxes(), model, w.size);
   std::vector<bool> holding = WaterFoam::Holding(g.foam.boxes(), height, w.waveHeight);
-  if (g.vao && xs == g.xs && zs == g.zs && g.builtFoam == g.foam.version() && holding == g.builtHolding) return;
+  if (g.vao && xs == g.xs && zs == g.zs && g.builtFoam == g.foam.version() && holding == g.builtHolding &&
+      StillCovers(g.builtSeen, seen))
+    return;
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vertices);
@@ -112,8 +152,15 @@ void WaterPass::BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model
   for (size_t j = zs.size(); j-- > 0;)
     for (size_t i = 0; i < xs.size(); ++i)
       points.emplace_back(xs[i], std::max(spacing(xs, i), spacing(zs, j)), zs[j]);
+  // Classified against the areas grown by some slack, so that the grid is not rebuilt for
+  // every small move of the camera or of what lies under the water.
+  std::vector<Rect> built = seen;
+  for (Rect& r : built) {
+    r.lo -= glm::vec2(kSeenSlack);
+    r.hi += glm::vec2(kSeenSlack);
+  }
   const auto cols = static_cast<uint32_t>(xs.size());
-  std::vector<uint32_t> plain, foam;
+  std::vector<uint32_t> open, plain, foam;
   for (uint32_t j = 0; j + 1 < zs.size(); ++j)
     for (uint32_t i = 0; i + 1 < cols; ++i) {
       const uint32_t a = j * cols + i, b = a + 1, c = a + cols + 1, d = a + cols;
@@ -126,10 +173,13 @@ void WaterPass::BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model
       }
       const WaterFoam::Cell kind = WaterFoam::Classify(g.foam.boxes(), lo, hi, height, w.waveHeight);
       if (kind == WaterFoam::Cell::Hidden) continue;
-      (kind == WaterFoam::Cell::Foam ? foam : plain).insert((kind == WaterFoam::Cell::Foam ? foam : plain).end(),
-                                                          {a, b, c, a, c, d});
+      const bool behind = std::any_of(built.begin(), built.end(), [&](const Rect& r) { return r.Overlaps(lo, hi); });
+      std::vector<uint32_t>& list = kind == WaterFoam::Cell::Foam ? foam : behind ? plain : open;
+      list.insert(list.end(), {a, b, c, a, c, d});
     }
+  g.openCount = static_cast<GLsizei>(open.size());
   g.plainCount = static_cast<GLsizei>(plain.size());
+  plain.insert(plain.begin(), open.begin(), open.end());
   plain.insert(plain.end(), foam.begin(), foam.end());
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
@@ -141,9 +191,11 @@ void WaterPass::BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model
   g.zs = std::move(zs);
   g.builtFoam = g.foam.version();
   g.builtHolding = std::move(holding);
+  g.builtSeen = std::move(built);
 }
 
-void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t frame) {
+void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t frame, const glm::vec3& behind,
+                     const std::vector<Bounds>& drawn) {
   drawCalls_ = 0;
   bool begun = false;
   for (WaterSurface* w : WaterSurface::All()) {
@@ -175,7 +227,15 @@ void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t fram
     glActiveTexture(GL_TEXTURE1);
     const bool foam = PrepareFoam(grid, *w, pos.y);
     glActiveTexture(GL_TEXTURE0);
-    BuildGrid(grid, *w, model, {local.x, local.z});
+    // Seen from under the surface the sky lies behind it: no water is open then.
+    const bool fromAbove = height > w->waveHeight + 0.01f;
+    const float waterTop = pos.y + w->waveHeight + 0.01f;
+    if (fromAbove) {
+      seen_ = SeenThrough(drawn, v.position, pos.y - w->waveHeight - 0.01f, waterTop, kSeenMargin);
+    } else {
+      seen_.assign(1, Rect{glm::vec2(-1e30f), glm::vec2(1e30f)});
+    }
+    BuildGrid(grid, *w, model, {local.x, local.z}, seen_);
     glBindVertexArray(grid.vao);
     const float k = glm::two_pi<float>() / std::max(w->waveLength, 1e-3f);
     auto draw = [&](GlProgram& program, GLsizei first, GLsizei count) {
@@ -190,6 +250,7 @@ void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t fram
       program.Set("uColor", w->color);
       program.Set("uDeepColor", w->deepColor);
       program.Set("uWaterHeight", pos.y);
+      program.Set("uBehind", behind);
       if (&program == &foamProgram_) {
         const WaterFoam& f = grid.foam;
         program.Set("uFoam", 1);
@@ -201,8 +262,13 @@ void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t fram
       ++drawCalls_;
     };
     // Most of the water shades plainly; only cells the foam can reach read its picture.
-    draw(program_, 0, grid.plainCount);
-    draw(foam ? foamProgram_ : program_, grid.plainCount, grid.indexCount - grid.plainCount);
+    // Open water is written without blending; from under the surface the sky is behind it.
+    const GLsizei blendedFrom = grid.openCount + grid.plainCount;
+    glDisable(GL_BLEND);
+    draw(openProgram_, 0, grid.openCount);
+    glEnable(GL_BLEND);
+    draw(program_, grid.openCount, grid.plainCount);
+    draw(foam ? foamProgram_ : program_, blendedFrom, grid.indexCount - blendedFrom);
   }
   if (begun) {
     glEnable(GL_CULL_FACE);

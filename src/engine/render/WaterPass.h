@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/render/GlProgram.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderView.h"
 #include "engine/render/WaterFoam.h"
@@ -22,25 +23,43 @@ class WaterPass {
   WaterPass& operator=(const WaterPass&) = delete;
   ~WaterPass();
   bool Init(std::string& error);
-  void Draw(const RenderView& view, const RenderSettings& settings, uint64_t frame);
+  // Open water is written opaque over `behind`, the colour the scene was cleared to; `drawn`
+  // holds the bounds of everything drawn in view, which may show through the water.
+  void Draw(const RenderView& view, const RenderSettings& settings, uint64_t frame, const glm::vec3& behind,
+            const std::vector<Bounds>& drawn);
+
+  // A world x-z rectangle.
+  struct Rect {
+    glm::vec2 lo{0}, hi{0};
+    bool Overlaps(const glm::vec2& l, const glm::vec2& h) const { return glm::all(glm::lessThan(l, hi)) && glm::all(glm::greaterThan(h, lo)); }
+  };
+  // Where on a water surface between heights `bottom` and `top` the part under `top` of any
+  // of `drawn` can be seen from `eye` (above `top`): each one's outline seen through the
+  // surface, grown by `margin`. Water elsewhere has only the cleared background behind it.
+  static std::vector<Rect> SeenThrough(const std::vector<Bounds>& drawn, const glm::vec3& eye, float bottom, float top,
+                                       float margin);
   int drawCalls() const { return drawCalls_; }
 
  private:
   struct Grid {
     GLuint vao = 0, vertices = 0, indices = 0;
     GLsizei indexCount = 0;
-    GLsizei plainCount = 0;     // the first indices: cells the foam never reaches
+    GLsizei openCount = 0;      // the first indices: cells with nothing under the water
+    GLsizei plainCount = 0;     // then the other cells the foam never reaches
     std::vector<float> xs, zs;  // the lines it was built from
     uint64_t builtFoam = 0;     // and the foam's version
     std::vector<bool> builtHolding;  // and which of its boxes held the swell
+    std::vector<Rect> builtSeen;     // and the areas where something under it could be seen
     uint64_t lastUsed = 0;
     WaterFoam foam;
     GLuint foamTexture = 0;
     uint64_t foamUploaded = 0;  // the foam's version in the texture
   };
   // The grid of `w` for this view, rebuilt when its lines moved or the boxes that meet the
-  // surface changed. Cells hidden inside a box are left out; the foam's cells come last.
-  void BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model, const glm::vec2& focus);
+  // surface changed. Cells hidden inside a box are left out; the open cells come first and
+  // the foam's cells last.
+  void BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model, const glm::vec2& focus,
+                 const std::vector<Rect>& seen);
   static void Free(Grid& g);
   // Grid lines along the outlines of the boxes that meet the surface and the edge of their
   // foam, so that cells end where the floors and the foam do.
@@ -48,10 +67,16 @@ class WaterPass {
                           const glm::mat4& model, const glm::vec2& size);
   // The surface's foam picture in its texture, baked again when needed; false: no foam.
   static bool PrepareFoam(Grid& g, const WaterSurface& w, float height);
+  // Whether the areas a grid was built with still hold the ones seen now.
+  static bool StillCovers(const std::vector<Rect>& built, const std::vector<Rect>& seen);
+  static constexpr float kSeenMargin = 0.5f;  // world units around what shows through
+  static constexpr float kSeenSlack = 2.0f;   // room before the grid is sorted again
 
   GlProgram program_;      // without foam
   GlProgram foamProgram_;  // with the foam picture
+  GlProgram openProgram_;  // without foam, blended in the shader over the background
   std::unordered_map<const WaterSurface*, Grid> grids_;
+  std::vector<Rect> seen_;
   int drawCalls_ = 0;
 };
 

@@ -1,5 +1,5 @@
 // The renderer's plain decisions: which shadow casters stay in the kept map, the water's
-// baked foam, and the resolution scale that holds a frame time.
+// baked foam, where the water is open, and the resolution scale that holds a frame time.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -7,6 +7,7 @@
 #include "engine/render/ResolutionScale.h"
 #include "engine/render/ShadowCasterCache.h"
 #include "engine/render/WaterFoam.h"
+#include "engine/render/WaterPass.h"
 
 namespace {
 
@@ -134,6 +135,34 @@ TEST(WaterFoamTest, GridCellsInsideABoxThatHoldsTheSwellAreNotDrawn) {
 float RunFrames(ResolutionScale& r, double fullMs, int frames) {
   for (int i = 0; i < frames; ++i) r.AddFrame(fullMs * r.scale() * r.scale());
   return r.scale();
+}
+
+// Water is open (written opaque over the cleared background) where nothing drawn lies
+// under its surface along the line of sight.
+TEST(WaterSeenThroughTest, WhatLiesUnderTheSurfaceIsSeenAlongTheLineOfSight) {
+  using engine::WaterPass;
+  const glm::vec3 eye(0, 10, 0);
+  struct Case {
+    const char* what;
+    engine::Bounds box;
+    bool seen;
+    glm::vec2 inside;   // a point of the water where it shows (when seen)
+    glm::vec2 outside;  // and one where it does not
+  };
+  const Case cases[] = {
+      {"a floor block standing in the water, right under the eye", {{-1, -5, -1}, {1, 2, 1}}, true, {0.9f, 0}, {1.6f, 0}},
+      // Its deep near edge at x = 10, y = -10 is seen through the surface (y = 0) about halfway to the eye.
+      {"a deep box off to the side shows nearer the eye", {{10, -10, -1}, {12, 0.5f, 1}}, true, {5.5f, 0}, {4.5f, 0}},
+      {"a sunk floor wholly under the surface", {{-20, -3, -20}, {20, -2, 20}}, true, {15, 15}, {19, 19}},
+      {"a runner above the surface casts nothing into it", {{3, 0.5f, 3}, {4, 2.5f, 4}}, false, {0, 0}, {3.5f, 3.5f}},
+  };
+  for (const Case& c : cases) {
+    const auto seen = WaterPass::SeenThrough({c.box}, eye, -0.2f, 0.2f, 0.0f);
+    ASSERT_EQ(seen.size(), c.seen ? 1u : 0u) << c.what;
+    if (!c.seen) continue;
+    EXPECT_TRUE(seen[0].Overlaps(c.inside - 0.01f, c.inside + 0.01f)) << c.what;
+    EXPECT_FALSE(seen[0].Overlaps(c.outside - 0.01f, c.outside + 0.01f)) << c.what;
+  }
 }
 
 TEST(ResolutionScaleTest, SlowMachineGetsALowerScaleThatMeetsTheTarget) {
