@@ -128,9 +128,21 @@ bool FilteringDispatcher::needsResponse(const btCollisionObject* a, const btColl
   return btCollisionDispatcher::needsResponse(a, b) && PairWanted(a, b) && LayersMeet(*matrix_, a, b);
 }
 
-BulletWorld::BulletWorld(const LayerMatrix* matrix) {
-  config = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher = std::make_unique<FilteringDispatcher>(config.get(), matrix);
+namespace {
+
+// Never destroyed: a world may be torn down while static objects go at exit. Manifolds and
+// pair algorithms go back to the pools as a world's pairs are removed, so a rebuilt world
+// finds them free; two worlds alive at once (during a rebuild) share them, and past a full
+// pool Bullet takes memory from the heap.
+btDefaultCollisionConfiguration& SharedCollisionConfiguration() {
+  static auto* config = new btDefaultCollisionConfiguration();
+  return *config;
+}
+
+}  // namespace
+
+BulletWorld::BulletWorld(const LayerMatrix* matrix) : config(&SharedCollisionConfiguration()) {
+  dispatcher = std::make_unique<FilteringDispatcher>(config, matrix);
   dispatcher->setNearCallback(FilteringDispatcher::NearCallback);
   sphereBoxTest = std::make_unique<TriggerSphereBoxAlgorithm::CreateFunc>(
       config->getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
@@ -145,7 +157,7 @@ BulletWorld::BulletWorld(const LayerMatrix* matrix) {
   pairFilter = std::make_unique<PairFilter>(matrix);
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config);
   // Bullet moves only awake bodies; everything else is updated when game code moves it.
   world->setForceUpdateAllAabbs(false);
   gContactAddedCallback = CombineMaterials;
@@ -160,7 +172,6 @@ BulletWorld::~BulletWorld() {
   solver.reset();
   broadphase.reset();
   dispatcher.reset();
-  config.reset();
 }
 
 // ---------------------------------------------------------------- object lookups

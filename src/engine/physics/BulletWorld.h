@@ -41,7 +41,9 @@ struct BulletWorld {
   explicit BulletWorld(const LayerMatrix* matrix);
   ~BulletWorld();
 
-  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  // One for the process (SharedCollisionConfiguration): its pools of contact manifolds and
+  // pair algorithms, several megabytes, are made once instead of at every rebuild.
+  btDefaultCollisionConfiguration* config;
   std::unique_ptr<FilteringDispatcher> dispatcher;
   std::unique_ptr<TriggerSphereBoxAlgorithm::CreateFunc> sphereBoxTest;
   std::unique_ptr<TriggerSphereBoxAlgorithm::CreateFunc> boxSphereTest;
