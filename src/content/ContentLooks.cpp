@@ -1,6 +1,8 @@
 #include "content/ContentLooks.h"
 
+#include <algorithm>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -27,18 +29,36 @@ engine::MaterialPtr Material(const std::string& name, const glm::vec4& color) {
   return slot;
 }
 
+namespace {
+
+// The runner's parts; `detail` scales the facets of every round part (1: the full mesh).
+engine::Mesh BuildRunner(float detail, const std::string& name) {
+  auto segments = [&](int n) { return std::max(4, static_cast<int>(n * detail + 0.5f)); };
+  engine::MeshBuilder b;
+  const engine::Mesh capsule = engine::Meshes::Capsule(0.5f, 2.0f, segments(16), segments(5));
+  const engine::Mesh head = engine::Meshes::Sphere(0.5f, segments(16), segments(10));
+  // Hands and eyes are a few pixels across in a race: finer facets would only cost
+  // triangles the rasteriser sets up for nothing.
+  const engine::Mesh hand = engine::Meshes::Sphere(0.5f, segments(10), segments(6));
+  const engine::Mesh eye = engine::Meshes::Sphere(0.5f, segments(8), segments(5));
+  b.Append(head, Place({0, 1.52f, 0}, glm::vec3(0.5f)), 0);
+  b.Append(hand, Place({-0.36f, 0.85f, 0.04f}, glm::vec3(0.18f)), 0);
+  b.Append(hand, Place({0.36f, 0.85f, 0.04f}, glm::vec3(0.18f)), 0);
+  b.Append(capsule, Place({0, 0.72f, 0}, {0.62f, 0.55f, 0.55f}), 1);  // body
+  b.Append(eye, Place({-0.1f, 1.58f, 0.21f}, glm::vec3(0.09f)), 2);
+  b.Append(eye, Place({0.1f, 1.58f, 0.21f}, glm::vec3(0.09f)), 2);
+  return b.Build(name);
+}
+
+}  // namespace
+
 std::shared_ptr<const engine::Mesh> RunnerMesh() {
   static const std::shared_ptr<const engine::Mesh> mesh = [] {
-    engine::MeshBuilder b;
-    const engine::Mesh capsule = engine::Meshes::Capsule(0.5f, 2.0f, 16, 5);
-    const engine::Mesh sphere = engine::Meshes::Sphere(0.5f, 16, 10);
-    b.Append(sphere, Place({0, 1.52f, 0}, glm::vec3(0.5f)), 0);             // head
-    b.Append(sphere, Place({-0.36f, 0.85f, 0.04f}, glm::vec3(0.18f)), 0);  // hands
-    b.Append(sphere, Place({0.36f, 0.85f, 0.04f}, glm::vec3(0.18f)), 0);
-    b.Append(capsule, Place({0, 0.72f, 0}, {0.62f, 0.55f, 0.55f}), 1);     // body
-    b.Append(sphere, Place({-0.1f, 1.58f, 0.21f}, glm::vec3(0.09f)), 2);   // eyes
-    b.Append(sphere, Place({0.1f, 1.58f, 0.21f}, glm::vec3(0.09f)), 2);
-    return std::make_shared<const engine::Mesh>(b.Build("Runner"));
+    engine::Mesh full = BuildRunner(1.0f, "Runner");
+    // The coarse runner goes into the shadow map, and is drawn from far off.
+    full.simpler = std::make_shared<const engine::Mesh>(BuildRunner(0.6f, "RunnerFar"));
+    full.simplerBeyond = 40.0f;
+    return std::make_shared<const engine::Mesh>(std::move(full));
   }();
   return mesh;
 }
