@@ -42,15 +42,23 @@ glm::vec3 Transform::localEulerAngles() const { return QuatToEuler(localRotation
 void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(EulerToQuat(d)); }
 
 void Transform::RecomputeWorld() const {
-  const glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                          glm::scale(glm::mat4(1), localScale_);
+  // The product parent * translate * rotate * scale, written out: the local matrix's columns
+  // are the scaled rotation axes and the position, and its last row is (0, 0, 0, 1), so the
+  // terms that multiply by its zeros are left out (the sums keep their order).
+  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  const glm::vec3 x = r[0] * localScale_.x, y = r[1] * localScale_.y, z = r[2] * localScale_.z;
+  const glm::vec3& t = localPosition_;
   if (parent_) {
     parent_->RefreshWorld();
-    world_ = parent_->world_ * local;
+    const glm::mat4& p = parent_->world_;
+    world_[0] = p[0] * x.x + p[1] * x.y + p[2] * x.z;
+    world_[1] = p[0] * y.x + p[1] * y.y + p[2] * y.z;
+    world_[2] = p[0] * z.x + p[1] * z.y + p[2] * z.z;
+    world_[3] = p[0] * t.x + p[1] * t.y + p[2] * t.z + p[3];
     worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
     worldScale_ = parent_->worldScale_ * localScale_;
   } else {
-    world_ = local;
+    world_ = glm::mat4(glm::vec4(x, 0), glm::vec4(y, 0), glm::vec4(z, 0), glm::vec4(t, 1));
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
   }
