@@ -172,7 +172,8 @@ def score(check, wide, band, aim):
 
 
 def around(value, steps, lo, hi, digits):
-    return sorted({round(min(max(value + d, lo), hi), digits) for d in steps})
+    values = {round(min(max(value + d, lo), hi), digits) for d in steps}
+    return sorted(int(v) for v in values) if digits == 0 else sorted(values)
 
 
 def default_candidates(params):
@@ -189,7 +190,10 @@ def default_candidates(params):
     if p["mode"] == "bridges":
         bottom = p["bottomDensity"] if p["bottomDensity"] is not None else p["density"]
         knobs.append(("bottomDensity", around(bottom, [-0.04, -0.02, 0.02, 0.04], 0.08, 0.3, 2)))
-    return [{k: v} for k, values in knobs for v in values]
+    knobs.append(("opponentSpeed", around(p["opponentSpeed"], [-0.1, -0.05, 0.05, 0.1], 0.7, 1.3, 2)))
+    if p["mode"] in ("ledges", "mixed"):
+        knobs.append(("crownBlocks", around(p["crownBlocks"], [-2, -1, 1, 2], 0, 6, 0)))
+    return [{k: v} for k, values in knobs for v in values if v != p[k]]
 
 
 def parse_spec(spec):
@@ -320,7 +324,7 @@ def main(argv):
 
     if args.write:
         for level in plan["levels"]:
-            if level["name"] in chosen:
+            if level["name"] in chosen and chosen[level["name"]][0]:
                 candidate, check = chosen[level["name"]]
                 targets = level.pop("targets", {})
                 level.update(candidate)
