@@ -327,7 +327,8 @@ def main(argv):
             if level["name"] in chosen and chosen[level["name"]][0]:
                 candidate, check = chosen[level["name"]]
                 targets = level.pop("targets", {})
-                level.update(candidate)
+                # A knob the level did not name and the choice leaves at its default stays unnamed.
+                level.update({k: v for k, v in candidate.items() if k in level or v != levelgen.DEFAULTS[k]})
                 level["targets"] = targets  # kept last, beside the knobs
                 level["targets"]["winRate"] = round(check["winRate"], 2)
                 level["targets"]["medianSeconds"] = round(check["medianSeconds"])
