@@ -157,12 +157,19 @@ BulletWorld::BulletWorld(const LayerMatrix* matrix) : config(&SharedCollisionCon
   pairFilter = std::make_unique<PairFilter>(matrix);
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config);
+  world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config);
   // Bullet moves only awake bodies; everything else is updated when game code moves it.
   world->setForceUpdateAllAabbs(false);
   gContactAddedCallback = CombineMaterials;
   gCompoundChildShapePairCallback = ChildShapesMeet;
   gCompoundCompoundChildShapePairCallback = ChildShapesMeet;
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
+  }
 }
 
 BulletWorld::~BulletWorld() {

@@ -36,6 +36,19 @@ class FilteringDispatcher : public btCollisionDispatcher {
   const LayerMatrix* matrix_;
 };
 
+// Bullet's world, with the steps that visit every collision object each step narrowed to
+// those that can need it: only bodies can be kinematic, and tens of thousands of static
+// colliders (free blocks, floors) do not need a look per step.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  // Bodies change kind only out of the world (they are taken out and added again), so the
+  // list of non-static bodies holds every kinematic one.
+  void saveKinematicState(btScalar timeStep) override;
+};
+
 // The Bullet objects of one simulation.
 struct BulletWorld {
   explicit BulletWorld(const LayerMatrix* matrix);
@@ -50,7 +63,7 @@ struct BulletWorld {
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btOverlapFilterCallback> pairFilter;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<DynamicsWorld> world;
   btEmptyShape emptyShape;  // the shape of a body that has no solid collider
 };
 

@@ -302,11 +302,7 @@ void PhysicsWorld::CreateBody(Rigidbody* rb) {
   body->setUserIndex(kBodyObject);
   body->setUserIndex3(rb->id_);
   body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  rb->lastPosition_ = rb->transform()->position();
-  rb->lastRotation_ = rb->transform()->rotation();
-  const btTransform pose = ToBt(rb->lastPosition_, rb->lastRotation_);
-  body->setWorldTransform(pose);
-  body->setInterpolationWorldTransform(pose);
+  TakeTransformPose(rb);
   body->setLinearVelocity(ToBt(rb->velocity_));
   body->setAngularVelocity(ToBt(rb->angularVelocity_));
 }
@@ -511,6 +507,10 @@ bool PhysicsWorld::UpdateRelativePose(Collider* c) {
 
 void PhysicsWorld::TeleportBody(Rigidbody* rb) {
   if (!rb->body_) return;
+  if (!rb->inWorld_) {
+    rb->poseStale_ = true;
+    return;
+  }
   const glm::vec3 position = rb->transform()->position();
   const glm::quat rotation = rb->transform()->rotation();
   if (SamePose(position, rotation, rb->lastPosition_, rb->lastRotation_)) return;
@@ -525,6 +525,15 @@ void PhysicsWorld::TeleportBody(Rigidbody* rb) {
   body->updateInertiaTensor();
   bullet_->world->updateSingleAabb(body);
   body->activate(true);  // what rested on or against it must notice
+}
+
+void PhysicsWorld::TakeTransformPose(Rigidbody* rb) {
+  rb->poseStale_ = false;
+  rb->lastPosition_ = rb->transform()->position();
+  rb->lastRotation_ = rb->transform()->rotation();
+  const btTransform pose = ToBt(rb->lastPosition_, rb->lastRotation_);
+  rb->body_->setWorldTransform(pose);
+  rb->body_->setInterpolationWorldTransform(pose);
 }
 
 void PhysicsWorld::RemoveBodyFromWorld(Rigidbody* rb) {
@@ -565,6 +574,7 @@ void PhysicsWorld::ApplyMotionParameters(Rigidbody* rb) {
 void PhysicsWorld::RebuildBody(Rigidbody* rb) {
   if (!rb->wanted_ || !rb->body_) return;
   RemoveBodyFromWorld(rb);
+  if (rb->poseStale_) TakeTransformPose(rb);
   btRigidBody* body = rb->body_.get();
   // One solid at the body's own origin uses its shape directly; several need a compound whose
   // children follow the order of `solids_`.
@@ -685,7 +695,10 @@ void PhysicsWorld::ApplyPendingMoves() {
     writingBody_ = nullptr;
     rb->lastPosition_ = position;
     rb->lastRotation_ = rotation;
-    if (!rb->body_ || !rb->inWorld_) continue;
+    if (!rb->body_ || !rb->inWorld_) {
+      rb->poseStale_ = rb->body_ != nullptr;
+      continue;
+    }
     btRigidBody* body = rb->body_.get();
     const btTransform pose = ToBt(position, rotation);
     body->setWorldTransform(pose);

@@ -110,6 +110,7 @@ class PhysicsWorld {
   void PlaceOwnObject(Collider* c);
   bool UpdateRelativePose(Collider* c);
   void TeleportBody(Rigidbody* rb);
+  void TakeTransformPose(Rigidbody* rb);
   void ApplyPendingMoves();
   void WriteBackPoses();
   void EnsureShape(Collider* c);

@@ -199,6 +199,12 @@ void Rigidbody::OnTransformChanged() {
   if (!wanted_) return;
   PhysicsWorld& world = PhysicsWorld::Get();
   if (world.IsWritingBack(this)) return;
+  // Out of the world (a kinematic body without solids, a block carried in a stack) nothing
+  // reads its Bullet pose: it is brought up to date when the body comes in.
+  if (body_ && !inWorld_) {
+    poseStale_ = true;
+    return;
+  }
   world.MarkDirty(this, PhysicsWorld::kDirtPose);
 }
 

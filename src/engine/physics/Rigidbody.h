@@ -119,6 +119,7 @@ class Rigidbody : public Cloneable<Rigidbody> {
   int dirtySlot_ = -1;
   bool inWorld_ = false;
   bool needsRebuild_ = false;
+  bool poseStale_ = false;  // moved while out of the world: its Bullet pose is set when it comes in
   int dynamicSlot_ = -1;  // index in the world's list of dynamic bodies
   std::unique_ptr<btRigidBody> body_;
   std::unique_ptr<btCompoundShape> compound_;

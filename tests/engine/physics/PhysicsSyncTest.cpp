@@ -121,6 +121,54 @@ TEST_F(PhysicsSyncTest, KinematicAndDynamicSwitchBothWays) {
   EXPECT_EQ(PhysicsWorld::Get().stats().kinematicBodies, 0) << "a body without colliders is kept out of the world";
 }
 
+// Out of the world a body's moves are not passed on one by one (a carried block follows every
+// step of its runner); when it comes in again it stands where its transform is, however it
+// was moved meanwhile, and falls from there once dynamic.
+TEST_F(PhysicsSyncTest, ABodyMovedWhileOutOfTheWorldComesInWhereItsTransformIs) {
+  Floor();
+  struct Case {
+    const char* what;
+    bool byMovePosition;
+    bool thenDynamic;
+  } cases[] = {
+      {"moved by its transform", false, false},
+      {"moved by MovePosition", true, false},
+      {"moved by its transform, then dynamic", false, true},
+  };
+  for (const Case& c : cases) {
+    GameObject* block = Block({0, 2, 0}, true);
+    auto* rb = block->GetComponent<Rigidbody>();
+    auto* collider = block->GetComponent<engine::Collider>();
+    collider->SetEnabled(false);
+    Steps(1);
+    const glm::vec3 to(4, 3, -2);
+    if (c.byMovePosition) {
+      rb->MovePosition(to);
+    } else {
+      block->transform()->SetPosition({2, 2, 2});
+      Steps(1);
+      block->transform()->SetPosition(to);
+    }
+    Steps(2);
+    collider->SetEnabled(true);
+    if (c.thenDynamic) {
+      rb->SetKinematic(false);
+      rb->SetUseGravity(true);
+      Steps(100);
+      EXPECT_NEAR(glm::distance(block->transform()->position(), glm::vec3(4, 0.15f, -2)), 0, 0.02f)
+          << c.what << ": it fell from where it was moved to";
+    } else {
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast(to + glm::vec3(0, 5, 0), {0, -1, 0}, &hit)) << c.what;
+      EXPECT_EQ(hit.collider, collider) << c.what << ": it is where its transform is";
+      EXPECT_NEAR(hit.point.y, to.y + 0.15f, 0.02f) << c.what;
+      ASSERT_TRUE(Physics::Raycast({0, 7, 0}, {0, -1, 0}, &hit)) << c.what;
+      EXPECT_NE(hit.collider, collider) << c.what << ": and no longer where it was";
+    }
+    GameObject::DestroyImmediate(block);
+  }
+}
+
 TEST_F(PhysicsSyncTest, UnloadingALargeSceneEmptiesTheWorld) {
   engine::SceneManager::Get().Register("blocks", [](engine::Scene&) {
     Floor();
