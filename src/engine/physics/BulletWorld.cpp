@@ -1,8 +1,11 @@
 #include "engine/physics/BulletWorld.h"
 
+#include <algorithm>
+
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -163,6 +166,82 @@ BulletWorld::BulletWorld(const LayerMatrix* matrix) : config(&SharedCollisionCon
   gContactAddedCallback = CombineMaterials;
   gCompoundChildShapePairCallback = ChildShapesMeet;
   gCompoundCompoundChildShapePairCallback = ChildShapesMeet;
+}
+
+namespace {
+
+// Islands are made of the dynamic bodies; the union-find's elements are numbered in the order
+// of the object array. Static colliders keep island tag -1 and companion -2 from when they
+// were added (PhysicsWorld::AddOwnObject), as Bullet's own pass would set them each step.
+class BodyIslandManager : public btSimulationIslandManager {
+ public:
+  explicit BodyIslandManager(DynamicsWorld* world) : world_(world) {}
+
+  void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override {
+    const btAlignedObjectArray<btCollisionObject*>& bodies = world_->BodiesInArrayOrder(true);
+    int index = 0;
+    for (int i = 0; i < bodies.size(); ++i) {
+      btCollisionObject* o = bodies[i];
+      if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+      o->setCompanionId(-1);
+      o->setHitFraction(1);
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, colWorld);
+  }
+
+  void storeIslandActivationState(btCollisionWorld*) override {
+    const btAlignedObjectArray<btCollisionObject*>& bodies = world_->BodiesInArrayOrder(false);
+    int index = 0;
+    for (int i = 0; i < bodies.size(); ++i) {
+      btCollisionObject* o = bodies[i];
+      if (!o->isStaticOrKinematicObject()) {
+        o->setIslandTag(getUnionFind().find(index));
+        getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();  // where buildIslands finds it
+        o->setCompanionId(-1);
+        ++index;
+      } else {
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+      }
+    }
+  }
+
+ private:
+  DynamicsWorld* world_;
+};
+
+}  // namespace
+
+DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                             btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+  // The world owns its island manager and frees it through the virtual destructor.
+  m_islandManager->~btSimulationIslandManager();
+  btAlignedFree(m_islandManager);
+  m_islandManager = new (btAlignedAlloc(sizeof(BodyIslandManager), 16)) BodyIslandManager(this);
+}
+
+const btAlignedObjectArray<btCollisionObject*>& DynamicsWorld::BodiesInArrayOrder(bool refresh) {
+  if (!refresh) return ordered_;
+  ordered_.resize(0);
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) ordered_.push_back(m_nonStaticRigidBodies[i]);
+  std::sort(&ordered_[0], &ordered_[0] + ordered_.size(),
+            [](const btCollisionObject* a, const btCollisionObject* b) {
+              return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+            });
+  return ordered_;
+}
+
+void DynamicsWorld::updateAabbs() {
+  if (m_forceUpdateAllAabbs) {
+    btDiscreteDynamicsWorld::updateAabbs();
+    return;
+  }
+  // Only bodies are ever active: colliders of their own are added asleep and never woken.
+  const btAlignedObjectArray<btCollisionObject*>& bodies = BodiesInArrayOrder(true);
+  for (int i = 0; i < bodies.size(); ++i)
+    if (bodies[i]->isActive()) updateSingleAabb(bodies[i]);
 }
 
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {

@@ -36,17 +36,28 @@ class FilteringDispatcher : public btCollisionDispatcher {
   const LayerMatrix* matrix_;
 };
 
-// Bullet's world, with the steps that visit every collision object each step narrowed to
-// those that can need it: only bodies can be kinematic, and tens of thousands of static
-// colliders (free blocks, floors) do not need a look per step.
+// Bullet's world, with the steps that visit every collision object each step narrowed to the
+// bodies: tens of thousands of static colliders (free blocks, floors, triggers) are never
+// active, kinematic or dynamic, so Bullet's loops over all objects only skip them, or give them
+// the island tags they already hold. The bodies are visited in the order of the world's object
+// array, as Bullet's loops visit them, so the broadphase and the solver see the same order and
+// the simulation is the same.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                btCollisionConfiguration* config);
+  void updateAabbs() override;
+  // The kinematic and dynamic bodies in the order of the object array (taken afresh with
+  // `refresh`, else as last taken).
+  const btAlignedObjectArray<btCollisionObject*>& BodiesInArrayOrder(bool refresh);
 
  protected:
   // Bodies change kind only out of the world (they are taken out and added again), so the
   // list of non-static bodies holds every kinematic one.
   void saveKinematicState(btScalar timeStep) override;
+
+ private:
+  btAlignedObjectArray<btCollisionObject*> ordered_;
 };
 
 // The Bullet objects of one simulation.

@@ -478,6 +478,8 @@ void PhysicsWorld::AddOwnObject(Collider* c) {
   object->setRestitution(c->material_.bounciness);
   object->setWorldTransform(ToBt(c->WorldCenter(), c->transform()->rotation()));
   object->setActivationState(ISLAND_SLEEPING);
+  object->setIslandTag(-1);  // what Bullet's island pass gives static objects (DynamicsWorld skips them)
+  object->setCompanionId(-2);
   const BroadphaseFilter filter = FilterOf(layerMatrix_, object.get());
   bullet_->world->addCollisionObject(object.get(), filter.group, filter.mask);
   bullet_->world->updateSingleAabb(object.get());
