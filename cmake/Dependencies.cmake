@@ -2,6 +2,12 @@
 find_package(PkgConfig REQUIRED)
 find_package(SDL2 REQUIRED)
 find_package(SDL2_mixer REQUIRED)  # libsdl2-mixer-dev: mixes the sound effects
+# The game loads SDL itself on its first call (engine/core/SdlLibrary), so programs link only
+# its headers: a headless run never loads SDL and the display and sound libraries under it.
+add_library(sdl2_headers INTERFACE)
+target_include_directories(sdl2_headers INTERFACE $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_options(sdl2_headers INTERFACE $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_COMPILE_OPTIONS>)
+target_link_libraries(sdl2_headers INTERFACE ${CMAKE_DL_LIBS})
 # The game loads SDL_mixer itself when a sound device opens (engine/audio/MixerLibrary), so
 # programs link only its headers: runs that never play a sound do not load its codecs.
 add_library(sdl2_mixer_headers INTERFACE)
