@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/core/MathUtil.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/GameObject.h"
@@ -27,11 +26,7 @@ void Character_GroundCheck_System::Run() {
     Character& character = world->Get<Character>(e);
     CharacterView* view = character.view;
     if (!view) continue;
-    if (view->nicknameTransform && _sceneData && _sceneData->cameraTransform) {
-      const glm::vec3 label = view->nicknameTransform->position();
-      view->nicknameTransform->SetRotation(engine::LookRotation(label - _sceneData->cameraTransform->position()));
-    }
-    CheckGround(e, character);
+    CheckGround(e, character);  // the name label is turned to the camera by NicknameSystem, later in the frame
     if (character.isDestroy) {
       view->gameObject()->SetActive(false);
       world->DelEntity(e);

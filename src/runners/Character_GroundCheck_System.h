@@ -21,7 +21,7 @@ namespace Client::Systems {
 // than one block (a ledge), cuts as many blocks off the bottom of the stack while the body
 // keeps its height. A body moved by a navigation agent (an opponent) also steps up onto a
 // stair step of its own just above its feet, as a walking runner would. It also removes runners
-// marked for removal and turns their name labels.
+// marked for removal. (Their name labels face the camera through NicknameSystem.)
 class Character_GroundCheck_System : public engine::ecs::System, public engine::ecs::IRunSystem {
  public:
   // The probe: a sphere dropped from above the feet.
