@@ -47,7 +47,7 @@ LENGTH_BAND = (30.0, 90.0)
 MAX_STEP_HARDER = 0.15
 WATER_WIN_SHARE = 0.05
 MARGIN = 0.05          # how far inside the band's edges a result counts as safe
-LENGTH_MARGIN = 4.0    # the same for the median length, in seconds
+LENGTH_MARGIN = 6.0    # the same for the median length, in seconds
 
 
 def load_plan(path):
@@ -75,6 +75,12 @@ def write_level(params, levels_dir):
     path = os.path.join(levels_dir, params["name"] + ".json")
     with open(path, "w") as f:
         f.write(levelgen.dump(levelgen.generate(params)))
+
+
+def check_level(game, path):
+    """The checker's first message about a level file, or "" when it passes."""
+    done = subprocess.run([game, "levels", "check", path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return "" if done.returncode == 0 else (done.stdout.strip().splitlines() or ["exit %d" % done.returncode])[0]
 
 
 def quantile(values, q):
@@ -163,7 +169,7 @@ def score(check, wide, band, aim):
         edge = min(fig["winRate"] - band[0], band[1] - fig["winRate"])
         s += max(0.0, MARGIN - edge) * 4
         length_edge = min(fig["medianSeconds"] - LENGTH_BAND[0], LENGTH_BAND[1] - fig["medianSeconds"])
-        s += max(0.0, LENGTH_MARGIN - length_edge) * 0.02
+        s += max(0.0, LENGTH_MARGIN - length_edge) * 0.04
         if fig["wins"]:
             s += max(0.0, fig["waterWins"] / fig["wins"] - WATER_WIN_SHARE / 2) * 4
     if misses(check, band):
@@ -282,12 +288,17 @@ def main(argv):
                 except ValueError as e:
                     print("  %-40s cannot be generated: %s" % (describe(candidate) or "(as planned)", e))
                     continue
+                broken = check_level(args.game, os.path.join(levels_dir, name + ".json"))
+                if broken:
+                    print("  %-40s fails the level check: %s" % (describe(candidate) or "(as planned)", broken))
+                    continue
                 check, wide = measure(args.game, position, args)
                 s = score(check, wide, band, aim)
                 miss = misses(check, band)
-                print("  %-40s win %s (1-%d: %s)  median %5.1f s  water %d/%d  score %.3f%s"
+                print("  %-40s win %s (1-%d: %s)  median %5.1f s (%5.1f s)  water %d/%d  score %.3f%s"
                       % (describe(candidate) or "(as planned)", percent(check["winRate"]), args.wide_seeds,
-                         percent(wide["winRate"]), check["medianSeconds"], check["waterWins"], check["wins"], s,
+                         percent(wide["winRate"]), check["medianSeconds"], wide["medianSeconds"], check["waterWins"],
+                         check["wins"], s,
                          "  misses: " + "; ".join(miss) if miss else ""), flush=True)
                 if best is None or s < best[0] - 1e-9:
                     best = (s, candidate, check, wide)
