@@ -106,7 +106,7 @@ struct Renderer::SceneTarget {
 };
 
 const char* RenderPassName(RenderPass pass) {
-  static constexpr const char* kNames[] = {"prepare", "shadow", "sky", "opaque", "water",
+  static constexpr const char* kNames[] = {"prepare", "shadow", "clear", "sky", "opaque", "water",
                                            "transparent", "effects", "upscale", "ui"};
   static_assert(std::size(kNames) == static_cast<size_t>(RenderPass::Count));
   return kNames[static_cast<int>(pass)];
@@ -203,6 +203,8 @@ void Renderer::RenderScene(const Camera& camera, GLuint framebuffer, int width, 
   glDepthMask(GL_TRUE);
   glClearColor(clear.r, clear.g, clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Timed on its own, the clear is a pass over the whole picture; in a frame it is not.
+  EndPass(RenderPass::Clear);
   p.sky.Draw(view_, settings);
   EndPass(RenderPass::Sky);
   // CPU work while the GPU draws the shadow map: the opaque pass waits for it.

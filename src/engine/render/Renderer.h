@@ -11,7 +11,7 @@ namespace engine {
 class Camera;
 
 // The passes of a frame, in the order they run (timed with SetPassTiming).
-enum class RenderPass { Prepare, Shadow, Sky, Opaque, Water, Transparent, Effects, Upscale, Ui, Count };
+enum class RenderPass { Prepare, Shadow, Clear, Sky, Opaque, Water, Transparent, Effects, Upscale, Ui, Count };
 const char* RenderPassName(RenderPass pass);
 
 struct RenderStats {
