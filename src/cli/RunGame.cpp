@@ -251,7 +251,15 @@ int RunGame(const CommandLine& cl) {
       options.maxFrames = cl.frames;
       options.screenshotPath = cl.screenshotPath;
     }
+    // The window, its GL context and the shaders come up on a thread of their own while the
+    // sound starts and the first frame loads the level. A replay's viewer opens its own.
+    windowOptions.openInBackground = !replay;
     backend = std::make_unique<engine::WindowBackend>(windowOptions);
+    std::string error;
+    if (!replay && !backend->Open(error)) {
+      engine::Log::Error("{}", error);
+      return 1;
+    }
   } else if (wantsWindow && replay) {
     std::fprintf(stderr, "floodtower: %s: checking the replay headless instead\n", reason.c_str());
     backend = std::make_unique<engine::HeadlessBackend>();
@@ -271,7 +279,7 @@ int RunGame(const CommandLine& cl) {
   }
   // Sound only with a window: a headless run is a bot's or a tool's, nobody listens.
   if (hasDisplay) {
-    engine::Audio::Open();
+    engine::Audio::OpenInBackground();
   } else {
     engine::Audio::OpenSilent("a headless run has no sound");
   }

@@ -142,6 +142,7 @@ class WrappingBackend : public engine::Backend {
     return inner_->SaveScreenshot(path, error);
   }
   bool IsHeadless() const override { return inner_->IsHeadless(); }
+  std::string Failure() const override { return inner_->Failure(); }
   engine::Backend& inner() { return *inner_; }
 
  protected:

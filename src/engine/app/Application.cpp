@@ -60,6 +60,10 @@ int Application::Run(const AppOptions& options) {
   }
   if (stopSignal != 0) Log::Info("Game| stopping on signal {}", static_cast<int>(stopSignal));
   current = nullptr;
+  if (const std::string failure = backend_->Failure(); !failure.empty()) {
+    Log::Error("{}", failure);
+    return 1;
+  }
   if (!options.screenshotPath.empty() && !backend_->SaveScreenshot(options.screenshotPath, error)) {
     Log::Error("{}", error);
     return 1;

@@ -19,6 +19,9 @@ class Backend {
     return false;
   }
   virtual bool IsHeadless() const = 0;
+  // Why the backend stopped the run when it could not go on (a window that failed to open
+  // after Open returned); empty otherwise.
+  virtual std::string Failure() const { return {}; }
 };
 
 // Fixed frame time, no window, no GL.

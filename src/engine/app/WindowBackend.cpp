@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/scene/Loop.h"
@@ -28,6 +29,12 @@ double MillisecondsSinceStart() {
 WindowBackend::WindowBackend(WindowOptions options) : options_(std::move(options)) {}
 
 WindowBackend::~WindowBackend() {
+  // A window still coming up is waited for and taken over, so its GL objects go with a
+  // current context.
+  if (opening()) {
+    std::string error;
+    FinishOpening(error);
+  }
   if (renderHook_) Loop::RemoveHook(renderHook_);
   for (void*& f : fences_)
     if (f) {
@@ -41,14 +48,58 @@ WindowBackend::~WindowBackend() {
 bool WindowBackend::CheckDisplay(std::string& reason) { return GlWindow::DisplayAvailable(reason); }
 
 bool WindowBackend::Open(std::string& error) {
-  window_ = GlWindow::Create(options_, error);
+  if (window_) return true;  // open or opening already
+  // The fonts are read here: on the opening thread a missing font could not be logged.
+  if (!FontLibrary::Load(error)) return false;
+  window_ = GlWindow::Prepare(error);
   if (!window_) return false;
   renderer_ = std::make_unique<Renderer>();
-  if (!renderer_->Init(error)) {
+  if (!options_.openInBackground) {
+    if (!OpenWindowAndRenderer(error)) {
+      renderer_.reset();
+      window_.reset();
+      return false;
+    }
+    StartDrawing();
+    return true;
+  }
+  opening_ = std::make_unique<Opening>();
+  Opening& o = *opening_;
+  o.thread = std::thread([this, &o] {
+    o.ok = OpenWindowAndRenderer(o.error);
+    window_->ReleaseContext();  // taken over by the thread that draws
+  });
+  UpdateScreen();
+  lastCounter_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+// The part that may run on another thread: only SDL's video, GL and the renderer's own state.
+bool WindowBackend::OpenWindowAndRenderer(std::string& error) {
+  return window_->Open(options_, error) && renderer_->Init(error);
+}
+
+bool WindowBackend::FinishOpening(std::string& error) {
+  if (!opening()) {
+    if (renderer_) return true;
+    error = failure_.empty() ? "the window is not open" : failure_;
+    return false;
+  }
+  opening_->thread.join();
+  const std::unique_ptr<Opening> done = std::move(opening_);
+  if (!done->ok || !window_->MakeCurrent()) {
+    error = done->ok ? std::string("cannot use the OpenGL context: ") + SDL_GetError() : done->error;
+    failure_ = error;
     renderer_.reset();
     window_.reset();
     return false;
   }
+  StartDrawing();
+  return true;
+}
+
+// The window is up and its context current on this thread: events, Screen and drawing start.
+void WindowBackend::StartDrawing() {
   Log::Info("Window| {}x{} pixels, OpenGL {}.{} on {} ({:.0f} ms after start)", drawableSize().x, drawableSize().y,
             window_->glVersion() / 10, window_->glVersion() % 10, window_->rendererName(), MillisecondsSinceStart());
   if (options_.connectInputAndUi) {
@@ -59,10 +110,16 @@ bool WindowBackend::Open(std::string& error) {
   resolutionScale_.SetEnabled(options_.autoResolution);
   UpdateScreen();
   lastCounter_ = SDL_GetPerformanceCounter();
-  return true;
 }
 
 void WindowBackend::UpdateScreen() {
+  if (opening()) {  // the asked size until the window is there
+    Screen::width = std::max(1, options_.width);
+    Screen::height = std::max(1, options_.height);
+    Screen::pixelScale = 1;
+    Screen::fullScreen = options_.fullscreen;
+    return;
+  }
   const glm::ivec2 d = drawableSize(), w = windowSize();
   Screen::width = std::max(1, d.x);
   Screen::height = std::max(1, d.y);
@@ -84,6 +141,21 @@ void WindowBackend::HandleEvent(const SDL_Event& e) {
 
 bool WindowBackend::BeginFrame(float& dt) {
   if (!window_) return false;
+  if (opening()) {
+    if (!openingFrameDone_) {
+      // The frame that runs while the window comes up: game logic only, one nominal step.
+      openingFrameDone_ = true;
+      dt = options_.fixedFrameTime > 0 ? options_.fixedFrameTime : 1.0f / 60;
+      return !quit_;
+    }
+    std::string error;
+    if (!FinishOpening(error)) return false;
+    // The first drawn frame steps as the first frame of a window opened at once would.
+    dt = options_.fixedFrameTime > 0 ? options_.fixedFrameTime : 1.0f / 60;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    return !quit_;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
   UpdateScreen();
@@ -102,7 +174,7 @@ void WindowBackend::RenderFrame() {
 }
 
 void WindowBackend::EndFrame() {
-  if (!window_) return;
+  if (!window_ || opening()) return;
   window_->Swap();
   WaitForFramesInFlight();
   if (!firstSceneShown_ && renderer_ && renderer_->stats().hadCamera) {
@@ -123,6 +195,7 @@ void WindowBackend::WaitForFramesInFlight() {
 }
 
 bool WindowBackend::SaveScreenshot(const std::string& path, std::string& error) {
+  if (opening() && !FinishOpening(error)) return false;
   if (!renderer_) {
     error = "no picture: the window is not open";
     return false;
@@ -144,15 +217,18 @@ void WindowBackend::RemoveEventListener(int id) {
   std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
 }
 
-glm::ivec2 WindowBackend::drawableSize() const { return window_ ? window_->drawableSize() : glm::ivec2(0); }
-glm::ivec2 WindowBackend::windowSize() const { return window_ ? window_->windowSize() : glm::ivec2(0); }
+// While the window comes up on its thread it is not asked anything.
+glm::ivec2 WindowBackend::drawableSize() const {
+  return window_ && !opening() ? window_->drawableSize() : glm::ivec2(0);
+}
+glm::ivec2 WindowBackend::windowSize() const { return window_ && !opening() ? window_->windowSize() : glm::ivec2(0); }
 float WindowBackend::pixelScale() const {
   const glm::ivec2 w = windowSize();
   return w.x > 0 ? static_cast<float>(drawableSize().x) / w.x : 1.0f;
 }
-bool WindowBackend::fullscreen() const { return window_ && window_->fullscreen(); }
+bool WindowBackend::fullscreen() const { return window_ && !opening() && window_->fullscreen(); }
 void WindowBackend::SetFullscreen(bool on) {
-  if (window_) window_->SetFullscreen(on);
+  if (window_ && !opening()) window_->SetFullscreen(on);
 }
 
 int RunAndSaveScreenshot(Application& app, int frames, const std::string& path) {

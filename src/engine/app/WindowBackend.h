@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL_events.h>
@@ -26,12 +27,23 @@ struct WindowOptions : GlWindowOptions {
   // (ResolutionScale); off: always the window's full resolution. Pictures meant to be the
   // same on every run (screenshots, benchmarks) keep it off.
   bool autoResolution = false;
+  // Open only starts the window: its GL context and the renderer's shaders come up on a
+  // thread of their own while the first frame's game logic (loading the level) runs; the
+  // frame after it waits for them and is the first one drawn. Off: Open returns with the
+  // window up.
+  bool openInBackground = false;
 };
 
 // The frame loop in an SDL2 window with OpenGL 3.3 (Mesa's llvmpipe is enough). Each
 // frame it polls SDL's events, hands every one to the event listeners, keeps Screen up to
 // date, draws through its Renderer in LoopPhase::Render (order Renderer::kLoopOrder) and
 // swaps. F11 and Alt+Enter toggle borderless fullscreen; closing the window quits.
+//
+// With openInBackground, the first frame runs without a window (no events, no picture; Screen
+// has the asked size) while a thread makes the window, the context and the shaders; that
+// thread touches only SDL's video, GL and the renderer, which the game logic never does. The
+// second frame takes the context over and is drawn. Failing to open then ends the run with
+// the reason in Failure().
 //
 // At most two frames are in flight: after each swap it waits until the frame before the
 // one just swapped is drawn (a fence per frame), so the driver never queues frames up.
@@ -59,6 +71,10 @@ class WindowBackend : public Backend {
   // frame: drawing changes no state).
   bool SaveScreenshot(const std::string& path, std::string& error) override;
   bool IsHeadless() const override { return false; }
+  std::string Failure() const override { return failure_; }
+  // Waits for a window opened in the background and takes it over on this thread (at once
+  // when it is up already); false with the reason when it did not open.
+  bool FinishOpening(std::string& error);
 
   // Listeners see every SDL event, in the order they were added. Returns an id.
   int AddEventListener(EventListener listener);
@@ -73,15 +89,27 @@ class WindowBackend : public Backend {
   // Ends the run after the current frame (as closing the window does).
   void RequestQuit() { quit_ = true; }
 
-  Renderer* renderer() const { return renderer_.get(); }
+  // Null until the window is open (FinishOpening, or the second frame of one opened in the
+  // background).
+  Renderer* renderer() const { return opening() ? nullptr : renderer_.get(); }
   // The automatic resolution scale of the 3D scene (SetEnabled turns it on or off).
   ResolutionScale& resolutionScale() { return resolutionScale_; }
-  GlWindow* window() const { return window_.get(); }
+  GlWindow* window() const { return opening() ? nullptr : window_.get(); }
 
  private:
+  // What the opening thread hands over: whether it worked and why not.
+  struct Opening {
+    std::thread thread;
+    bool ok = false;
+    std::string error;
+  };
+
   void HandleEvent(const SDL_Event& e);
   void UpdateScreen();
   void RenderFrame();
+  bool OpenWindowAndRenderer(std::string& error);
+  void StartDrawing();
+  bool opening() const { return opening_ != nullptr; }
 
   WindowOptions options_;
   std::unique_ptr<GlWindow> window_;
@@ -91,8 +119,11 @@ class WindowBackend : public Backend {
   int renderHook_ = 0;
   void WaitForFramesInFlight();
 
+  std::unique_ptr<Opening> opening_;
+  std::string failure_;
   bool quit_ = false;
   bool firstSceneShown_ = false;
+  bool openingFrameDone_ = false;
   uint64_t lastCounter_ = 0;
   ResolutionScale resolutionScale_;
   void* fences_[2] = {nullptr, nullptr};  // GLsync of the last two swapped frames, oldest first

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/MixerLibrary.h"
@@ -91,6 +92,27 @@ float Jitter() {
   return static_cast<float>(x) / 2147483648.0f - 1.0f;  // -1..1
 }
 
+// A device being opened on a thread of its own (OpenInBackground). That thread touches only
+// SDL's audio and SDL_mixer, never the state above; the main thread reads the outcome
+// after `done`.
+struct PendingDevice {
+  std::thread thread;
+  std::atomic<bool> done{false};
+  bool opened = false;
+  std::string driver;        // the driver that opened it
+  const MixerLibrary* mixer = nullptr;
+  std::string silentReason;  // why there is no device
+  std::string probing;       // what the sound libraries printed meanwhile
+  ~PendingDevice() {
+    if (thread.joinable()) thread.join();  // a run that ends before the first frame
+  }
+};
+
+std::unique_ptr<PendingDevice>& Pending() {
+  static std::unique_ptr<PendingDevice> pending;
+  return pending;
+}
+
 void SaySilent(const std::string& reason) {
   if (S().saidSilent) return;
   S().saidSilent = true;
@@ -149,11 +171,58 @@ void Publish(LoopTrack& loop) {
   loop.published.store(loop.gain * s.busVolume[static_cast<int>(loop.bus)] * s.master, std::memory_order_relaxed);
 }
 
+// The main thread's half of opening: the mixer device is open; its channels, the voices and
+// the loops' hook start.
+void StartDevice(const std::string& driver, const MixerLibrary* mixer) {
+  State& s = S();
+  s.mixer = mixer;
+  Mixer().AllocateChannels(Audio::kEffectChannels);
+  s.device = true;
+  s.voices.Resize(Audio::kEffectChannels);
+  for (int i = 0; i < s.loopCount.load(); ++i) {
+    RenderIfPending(s.loops[static_cast<size_t>(i)]);  // before the hook runs
+    Publish(s.loops[static_cast<size_t>(i)]);
+  }
+  Mixer().HookMusic(MixHook, nullptr);
+  Log::Info("Audio| {} driver, {} Hz stereo, {} effect channels", driver, Audio::kSampleRate, Audio::kEffectChannels);
+}
+
+// SDL's audio and a mixer device; false with the reason. Touches no state of this module,
+// so it may run on another thread.
+bool OpenSdlDevice(std::string& driverName, const MixerLibrary*& mixer, std::string& reason) {
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    reason = fmt::format("no sound device ({})", SDL_GetError());
+    return false;
+  }
+  const char* driver = SDL_GetCurrentAudioDriver();
+  // The dummy driver plays into nothing: running silent says so honestly.
+  if (!driver || std::strcmp(driver, "dummy") == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    reason = "no sound device (the dummy audio driver)";
+    return false;
+  }
+  driverName = driver;
+  std::string mixerError;
+  mixer = MixerLibrary::Get(mixerError);
+  if (!mixer) {
+    reason = fmt::format("no sound mixer ({})", mixerError);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  if (mixer->OpenAudioDevice(Audio::kSampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    reason = fmt::format("no sound device ({})", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Audio::Open() {
   State& s = S();
   EnsureFrameHook();
+  if (Pending()) return AdoptOpenedDevice(true);
   if (s.device) return true;
   // Sound libraries print their probing (no card, no sound server) on stderr; it belongs in
   // the log, not on the player's terminal.
@@ -163,40 +232,50 @@ bool Audio::Open() {
   return opened;
 }
 
+void Audio::OpenInBackground() {
+  EnsureFrameHook();
+  if (S().device || Pending()) return;
+  Pending() = std::make_unique<PendingDevice>();
+  PendingDevice& p = *Pending();
+  p.thread = std::thread([&p] {
+    StderrCapture probing;
+    p.opened = OpenSdlDevice(p.driver, p.mixer, p.silentReason);
+    p.probing = probing.Release();
+    p.done.store(true, std::memory_order_release);
+  });
+}
+
+bool Audio::FinishOpening() { return AdoptOpenedDevice(true); }
+
+// Takes a device opened in the background into use (waiting for it with `wait`, else only
+// when it is done). True when a device plays.
+bool Audio::AdoptOpenedDevice(bool wait) {
+  std::unique_ptr<PendingDevice>& pending = Pending();
+  if (!pending) return S().device;
+  if (!wait && !pending->done.load(std::memory_order_acquire)) return false;
+  pending->thread.join();
+  const std::unique_ptr<PendingDevice> p = std::move(pending);
+  const std::string& text = p->probing;
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = std::min(text.find('\n', start), text.size());
+    if (end > start) Log::Info("Audio| driver: {}", std::string_view(text).substr(start, end - start));
+  }
+  if (!p->opened) {
+    SaySilent(p->silentReason);
+    return false;
+  }
+  StartDevice(p->driver, p->mixer);
+  return true;
+}
+
 bool Audio::OpenDevice() {
-  State& s = S();
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    SaySilent(fmt::format("no sound device ({})", SDL_GetError()));
+  std::string driver, reason;
+  const MixerLibrary* mixer = nullptr;
+  if (!OpenSdlDevice(driver, mixer, reason)) {
+    SaySilent(reason);
     return false;
   }
-  const char* driver = SDL_GetCurrentAudioDriver();
-  // The dummy driver plays into nothing: running silent says so honestly.
-  if (!driver || std::strcmp(driver, "dummy") == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SaySilent("no sound device (the dummy audio driver)");
-    return false;
-  }
-  std::string mixerError;
-  if (!s.mixer) s.mixer = MixerLibrary::Get(mixerError);
-  if (!s.mixer) {
-    SaySilent(fmt::format("no sound mixer ({})", mixerError));
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  if (Mixer().OpenAudioDevice(kSampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-    SaySilent(fmt::format("no sound device ({})", SDL_GetError()));
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  Mixer().AllocateChannels(kEffectChannels);
-  s.device = true;
-  s.voices.Resize(kEffectChannels);
-  for (int i = 0; i < s.loopCount.load(); ++i) {
-    RenderIfPending(s.loops[static_cast<size_t>(i)]);  // before the hook runs
-    Publish(s.loops[static_cast<size_t>(i)]);
-  }
-  Mixer().HookMusic(MixHook, nullptr);
-  Log::Info("Audio| {} driver, {} Hz stereo, {} effect channels", driver, kSampleRate, kEffectChannels);
+  StartDevice(driver, mixer);
   return true;
 }
 
@@ -208,6 +287,7 @@ void Audio::OpenSilent(const std::string& reason) {
 
 void Audio::Close() {
   State& s = S();
+  AdoptOpenedDevice(true);  // a device still opening is closed like an open one
   if (!s.device) return;
   Mixer().HookMusic(nullptr, nullptr);  // returns once the hook is no longer running
   Mixer().HaltChannel(-1);
@@ -359,6 +439,7 @@ float Audio::MasterVolume() { return S().master; }
 float Audio::BusVolume(AudioBus bus) { return S().busVolume[static_cast<int>(bus)]; }
 
 void Audio::Update(float seconds) {
+  AdoptOpenedDevice(false);
   State& s = S();
   s.clock += std::max(0.0f, seconds);
   for (int i = 0; i < s.loopCount.load(); ++i) {

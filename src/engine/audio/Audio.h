@@ -36,6 +36,15 @@ class Audio {
   // Opens the default sound device; on failure the game runs silent and says so once in the
   // log. True when a device plays. Sounds registered before stay registered.
   static bool Open();
+  // Opens the default sound device on a thread of its own (the sound libraries' probing
+  // takes from a few to a hundred milliseconds) and returns at once. The device is taken
+  // into use at the end of the first frame after it is open; until then the game is
+  // silent (effects played meanwhile are not heard; loops start where they would be).
+  // Everything else about the device is as with Open.
+  static void OpenInBackground();
+  // Waits for a device opened in the background and takes it into use (or runs silent);
+  // nothing when none is being opened. True when a device plays.
+  static bool FinishOpening();
   // Runs silent on purpose (a headless run), said once in the log like a missing device.
   static void OpenSilent(const std::string& reason);
   // Stops everything and closes the device; the registered sounds stay (silent).
@@ -99,6 +108,7 @@ class Audio {
 
  private:
   static bool OpenDevice();
+  static bool AdoptOpenedDevice(bool wait);
 };
 
 }  // namespace engine

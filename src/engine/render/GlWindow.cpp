@@ -28,9 +28,20 @@ bool InitVideo() {
   return ok;
 }
 
+// Set while SDL's video started by DisplayAvailable waits for the next window.
+bool videoKept = false;
+
+// Ends a video start that DisplayAvailable kept and nobody took over.
+void DropKeptVideo() {
+  if (!videoKept) return;
+  videoKept = false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 }  // namespace
 
 bool GlWindow::DisplayAvailable(std::string& reason) {
+  DropKeptVideo();  // the driver asked for may have changed since
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (DriverIs("dummy")) {
     reason = "no display: SDL_VIDEODRIVER=dummy has no OpenGL (use offscreen to draw without a display)";
@@ -47,17 +58,31 @@ bool GlWindow::DisplayAvailable(std::string& reason) {
     return false;
   }
   const bool any = SDL_GetNumVideoDisplays() > 0;
-  if (!any) reason = "no display: SDL found no screen";
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!any) {
+    reason = "no display: SDL found no screen";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  videoKept = any;
   return any;
 }
 
 std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string& error) {
-  if (!InitVideo()) {
+  std::unique_ptr<GlWindow> w = Prepare(error);
+  if (!w || !w->Open(o, error)) return nullptr;
+  return w;
+}
+
+std::unique_ptr<GlWindow> GlWindow::Prepare(std::string& error) {
+  if (videoKept) {
+    videoKept = false;  // this window owns that start now
+  } else if (!InitVideo()) {
     error = std::string("no display: ") + SDL_GetError();
     return nullptr;
   }
-  std::unique_ptr<GlWindow> w(new GlWindow);
+  return std::unique_ptr<GlWindow>(new GlWindow);
+}
+
+bool GlWindow::Open(const GlWindowOptions& o, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -72,28 +97,34 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& o, std::string
   if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
-  if (!w->window_) {
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (!window_) {
     const std::string why = SDL_GetError();
     // A window with OpenGL fails like this when no GL library or driver can be loaded.
     const bool gl = why.find("GL") != std::string::npos;
     error = (gl ? "no OpenGL 3.3 context (" : "cannot open a window (") + why + ")" + (gl ? std::string("; ") + kMesaHint : "");
-    return nullptr;
+    return false;
   }
-  w->context_ = SDL_GL_CreateContext(w->window_);
-  if (!w->context_) {
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
     error = std::string("no OpenGL 3.3 context (") + SDL_GetError() + "); " + kMesaHint;
-    return nullptr;
+    return false;
   }
-  if (w->glVersion() < 33) {
-    error = "no OpenGL 3.3 context: the driver offers only " + std::to_string(w->glVersion() / 10) + "." +
-            std::to_string(w->glVersion() % 10) + " (" + w->rendererName() + "); " + kMesaHint;
-    return nullptr;
+  if (glVersion() < 33) {
+    error = "no OpenGL 3.3 context: the driver offers only " + std::to_string(glVersion() / 10) + "." +
+            std::to_string(glVersion() % 10) + " (" + rendererName() + "); " + kMesaHint;
+    return false;
   }
   // Vsync paces the frames on a real screen; drivers without it (offscreen) just run free.
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
-  return w;
+  return true;
 }
+
+void GlWindow::ReleaseContext() {
+  if (window_) SDL_GL_MakeCurrent(window_, nullptr);
+}
+
+bool GlWindow::MakeCurrent() { return window_ && context_ && SDL_GL_MakeCurrent(window_, context_) == 0; }
 
 GlWindow::~GlWindow() {
   if (context_) SDL_GL_DeleteContext(context_);

@@ -21,11 +21,25 @@ struct GlWindowOptions {
 
 // An SDL window with an OpenGL 3.3 core context made current on this thread (through
 // libepoxy). Under SDL_VIDEODRIVER=offscreen it renders without any display.
+//
+// In two steps, so the window and its context can come up on another thread: Prepare starts
+// SDL's video on the calling (main) thread, Open makes the window and the context on any one
+// thread (it touches nothing but SDL's video and GL), ReleaseContext lets go of the context
+// there and MakeCurrent takes it on the thread that draws.
 class GlWindow {
  public:
   // Null with one line for the user in `error` when the window or the context fails.
   static std::unique_ptr<GlWindow> Create(const GlWindowOptions& options, std::string& error);
+  // The first step: SDL's video, without a window yet; null with `error` when it fails.
+  static std::unique_ptr<GlWindow> Prepare(std::string& error);
+  // The second step: the window and its context, current on the calling thread. False with
+  // one line for the user in `error`.
+  bool Open(const GlWindowOptions& options, std::string& error);
+  void ReleaseContext();
+  bool MakeCurrent();
   // Whether SDL can open a window here; false with the reason (starting "no display").
+  // When there is one, SDL's video stays up for the next window (starting it again costs
+  // tens of milliseconds); the next Prepare takes it over.
   static bool DisplayAvailable(std::string& reason);
   ~GlWindow();
   GlWindow(const GlWindow&) = delete;

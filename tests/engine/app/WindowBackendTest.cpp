@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <stb_image.h>
@@ -14,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneTestSupport.h"
 #include "engine/ui/UiFactory.h"
@@ -100,6 +103,44 @@ TEST_F(WindowBackendTest, RunsFramesAndWritesTheLastOneAsPng) {
   EXPECT_EQ(centre[3], 255) << "screenshots are opaque";
   const unsigned char* top = png.get() + (1 * w + 80) * 4;
   EXPECT_GT(top[2], top[0]) << "the top row should show the blue sky (rows not flipped)";
+}
+
+// Opened in the background, the first frame runs while the window comes up (no renderer to
+// draw with, the asked size on Screen); the second one takes the window over and is drawn.
+TEST_F(WindowBackendTest, OpenedInTheBackgroundTheFirstFrameRunsWhileTheWindowComesUp) {
+  BuildScene();
+  options_.openInBackground = true;
+  auto backend = std::make_unique<WindowBackend>(options_);
+  WindowBackend* window = backend.get();
+  std::string error;
+  ASSERT_TRUE(window->Open(error)) << error;
+  EXPECT_EQ(window->renderer(), nullptr) << "nothing draws before the window is taken over";
+  EXPECT_EQ(engine::Screen::width, 160) << "Screen has the asked size meanwhile";
+  engine::Application app(std::move(backend));
+  std::vector<std::string> frames;
+  app.afterFrame = [&] {
+    const engine::Renderer* r = window->renderer();
+    frames.push_back(!r ? "no window" : r->stats().hadCamera ? "drawn" : "not drawn");
+  };
+  const auto path = TempFile("background.png");
+  ASSERT_EQ(engine::RunAndSaveScreenshot(app, 3, path.string()), 0);
+  EXPECT_EQ(frames, (std::vector<std::string>{"no window", "drawn", "drawn"}));
+  int w = 0, h = 0, n = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> png(stbi_load(path.c_str(), &w, &h, &n, 4), stbi_image_free);
+  ASSERT_TRUE(png);
+  EXPECT_GT(png.get()[(60 * w + 80) * 4], 240) << "the box is drawn as with a window opened at once";
+}
+
+// A window that fails on its thread ends the run after the first frame, with the reason.
+TEST_F(WindowBackendTest, AWindowThatFailsToOpenInTheBackgroundEndsTheRunWithTheReason) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "dummy");  // SDL's video starts, but it has no OpenGL
+  options_.openInBackground = true;
+  engine::Application app(std::make_unique<WindowBackend>(options_));
+  engine::LogCapture log;
+  EXPECT_EQ(app.Run({}), 1) << "a failed window is a failed run";
+  EXPECT_EQ(engine::Time::frameCount, 1) << "only the frame that ran while it was opening";
+  EXPECT_EQ(app.backend().Failure().rfind("no OpenGL 3.3 context", 0), 0u) << app.backend().Failure();
+  EXPECT_TRUE(log.Contains("no OpenGL 3.3 context")) << "and the log says why";
 }
 
 TEST_F(WindowBackendTest, UiCanvasIsDrawnOverTheSceneAndMouseEventsReachInput) {

@@ -177,4 +177,41 @@ TEST_F(AudioTest, TheDiskDriverWritesWhatIsPlayed) {
   EXPECT_TRUE(log.Contains("Audio| disk driver")) << "the device is named in the log";
 }
 
+// The device opened on a thread of its own is taken into use at a frame's end (Update):
+// loops added meanwhile are rendered and mixed; without a device it runs silent the same way.
+TEST_F(AudioTest, ADeviceOpenedInTheBackgroundIsTakenIntoUseAtAFramesEnd) {
+  const std::string path = (std::filesystem::temp_directory_path() / ("ft-audio-bg-" + std::to_string(::getpid()) + ".raw")).string();
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", path);
+    engine::LogCapture log;
+    Audio::OpenInBackground();
+    const engine::LoopId hum = Audio::AddLoop("hum", BeepRecipe(0.5f, 220), engine::AudioBus::Music);
+    ASSERT_NE(hum, engine::kNoSound) << "sounds are registered while the device opens";
+    Audio::FadeLoop(hum, 0.5f, 0);
+    for (int frame = 0; frame < 500 && !Audio::HasDevice(); ++frame) {
+      Audio::Update(0);
+      SDL_Delay(2);
+    }
+    ASSERT_TRUE(Audio::HasDevice()) << "taken into use at a frame's end once open";
+    EXPECT_TRUE(Audio::IsLoopRendered(hum)) << "the loop added meanwhile is rendered for the device";
+    EXPECT_TRUE(log.Contains("Audio| disk driver")) << "the device is named in the log as with Open";
+    SDL_Delay(200);
+    Audio::Close();
+  }
+  engine::SampleBuffer written;
+  std::string error;
+  ASSERT_TRUE(engine::ReadRawPcm16(path, Audio::kSampleRate, 2, written, error)) << error;
+  std::filesystem::remove(path);
+  EXPECT_GT(engine::Peak(written), 0.2f) << "the loop is heard";
+
+  Audio::Reset();
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  engine::LogCapture log;
+  Audio::OpenInBackground();
+  EXPECT_FALSE(Audio::FinishOpening()) << "no device: silent";
+  EXPECT_FALSE(Audio::HasDevice());
+  EXPECT_TRUE(log.Contains("Audio| running silent: no sound device (the dummy audio driver)"));
+}
+
 }  // namespace
