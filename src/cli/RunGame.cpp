@@ -32,6 +32,7 @@
 #include "content/LevelFile.h"
 #include "content/LevelFileWatcher.h"
 #include "frame/DevShortcuts.h"
+#include "frame/DisplaySettings.h"
 #include "sound/SoundSettings.h"
 #include "frame/GameSaves.h"
 #include "kestrum/SaveBin.h"
@@ -231,6 +232,9 @@ int RunGame(const CommandLine& cl) {
     std::fclose(report);
   }
   std::unique_ptr<engine::Backend> backend;
+  // The window the settings popup's resolution switch acts on; none for runs whose pictures
+  // must stay the same.
+  engine::WindowBackend* scalableWindow = nullptr;
   bool autoplay = cl.autoplay;
   if (hasDisplay) {
     engine::WindowOptions windowOptions;
@@ -245,7 +249,7 @@ int RunGame(const CommandLine& cl) {
     if (replay && replay->script) windowOptions.vsync = false;
     // The player's choice; runs that must give the same picture every time keep it off.
     windowOptions.autoResolution = cl.mode != CommandLine::Mode::Screenshot && !replay &&
-                                   SoundSettings::Load(SoundSettings::DefaultPath()).autoResolution;
+                                   DisplaySettings::Load(DisplaySettings::DefaultPath()).autoResolution;
     if (cl.mode == CommandLine::Mode::Screenshot) {
       windowOptions.fixedFrameTime = 1.0f / 60;  // the same picture on every machine
       options.maxFrames = cl.frames;
@@ -255,6 +259,8 @@ int RunGame(const CommandLine& cl) {
     // sound starts and the first frame loads the level. A replay's viewer opens its own.
     windowOptions.openInBackground = !replay;
     backend = std::make_unique<engine::WindowBackend>(windowOptions);
+    if (cl.mode != CommandLine::Mode::Screenshot && !replay)
+      scalableWindow = static_cast<engine::WindowBackend*>(backend.get());
     std::string error;
     if (!replay && !backend->Open(error)) {
       engine::Log::Error("{}", error);
@@ -315,6 +321,9 @@ int RunGame(const CommandLine& cl) {
   }
   engine::Application app(std::move(backend));
   if (!engine::SceneManager::Get().LoadSceneNow(kBootSceneName)) return 1;
+  // The boot scene made the display options: the resolution switch acts on the window at once.
+  if (DisplayOptions* display = Kestrum::Service<DisplayOptions>::Get(false); display && scalableWindow)
+    display->onAutoResolution = [scalableWindow](bool on) { scalableWindow->resolutionScale().SetEnabled(on); };
   // The boot scene has loaded the save; the boot world loads the current level in the first frame.
   const std::optional<int> level = askedLevel ? askedLevel : driver ? driver->StartLevel() : std::nullopt;
   GameSaves* saves = Kestrum::Service<GameSaves>::Get(false);

@@ -300,22 +300,26 @@ class CanvasParts {
 
   void BuildSettingsPopup() {
     GameObject* panel = nullptr;
-    GameObject* popup = Popup("SettingsPopup", root_, {760, 1000}, &panel);
+    GameObject* popup = Popup("SettingsPopup", root_, {760, 1060}, &panel);
     auto* settings = popup->AddComponent<SettingsPopup>();
     view_->settingsPopup = settings;
     Transform* t = panel->transform();
     Label("title", t, kTop, {700, 120}, {0, 90}, "SETTINGS", 72);
     // Each switch: a button with an on and an off look as its children.
-    auto toggle = [&](const std::string& widget, float y, const std::string& what, GameObject** on, GameObject** off) {
+    auto toggle = [&](const std::string& widget, float y, const std::string& what, GameObject** on, GameObject** off,
+                      const std::string& onText = ": ON", const std::string& offText = ": OFF") {
       engine::UiButton* b = Button(widget, t, kCentre, {640, 130}, {0, y}, kGrey, "");
-      *on = Label("on", b->transform(), kCentre, {620, 130}, {0, 0}, what + ": ON", 50, kGreen)->gameObject();
-      *off = Label("off", b->transform(), kCentre, {620, 130}, {0, 0}, what + ": OFF", 50)->gameObject();
+      *on = Label("on", b->transform(), kCentre, {620, 130}, {0, 0}, what + onText, 50, kGreen)->gameObject();
+      *off = Label("off", b->transform(), kCentre, {620, 130}, {0, 0}, what + offText, 50)->gameObject();
       (*off)->SetActive(false);
     };
-    toggle("settings.vibro", -250, "VIBRATION", &settings->vibroActive, &settings->vibroDisabled);
-    toggle("settings.music", -100, "MUSIC", &settings->musicActive, &settings->musicDisabled);
-    toggle("settings.sound", 50, "SOUND", &settings->soundActive, &settings->soundDisabled);
-    toggle("settings.colorblind", 200, "COLOUR-BLIND", &settings->colorBlindActive, &settings->colorBlindDisabled);
+    toggle("settings.vibro", -296, "VIBRATION", &settings->vibroActive, &settings->vibroDisabled);
+    toggle("settings.music", -148, "MUSIC", &settings->musicActive, &settings->musicDisabled);
+    toggle("settings.sound", 0, "SOUND", &settings->soundActive, &settings->soundDisabled);
+    toggle("settings.colorblind", 148, "COLOUR-BLIND", &settings->colorBlindActive, &settings->colorBlindDisabled);
+    // On: the 3D scene may drop its resolution to hold the frame rate; off: always full.
+    toggle("settings.resolution", 296, "RESOLUTION", &settings->resolutionActive, &settings->resolutionDisabled,
+           ": AUTO", ": FULL");
     // The same name opens and closes it.
     OnBack(popup, Button("settings", t, kBottom, {320, 120}, {0, -100}, kBlue, "CLOSE", 52));
   }

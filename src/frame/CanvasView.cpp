@@ -36,6 +36,11 @@ void SettingsPopup::DrawSoundSwitches(bool musicOn, bool soundOn) {
   draw(soundActive, soundDisabled, soundOn);
 }
 
+void SettingsPopup::DrawResolutionSwitch(bool on) {
+  if (resolutionActive) resolutionActive->SetActive(on);
+  if (resolutionDisabled) resolutionDisabled->SetActive(!on);
+}
+
 void SettingsPopup::DrawColorBlindSwitch(bool on) {
   if (colorBlindActive) colorBlindActive->SetActive(on);
   if (colorBlindDisabled) colorBlindDisabled->SetActive(!on);

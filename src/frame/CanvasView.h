@@ -48,7 +48,8 @@ class PopupPlayerCounter : public engine::Component {
   engine::UiLabel* label = nullptr;
 };
 
-// The settings popup with the on and off looks of its switches: vibration, music, sound.
+// The settings popup with the on and off looks of its switches: vibration, music, sound,
+// the colour-blind palette and the automatic resolution scale.
 class SettingsPopup : public engine::Component {
  public:
   engine::GameObject* vibroActive = nullptr;
@@ -59,12 +60,16 @@ class SettingsPopup : public engine::Component {
   engine::GameObject* soundDisabled = nullptr;
   engine::GameObject* colorBlindActive = nullptr;
   engine::GameObject* colorBlindDisabled = nullptr;
+  engine::GameObject* resolutionActive = nullptr;  // "RESOLUTION: AUTO"
+  engine::GameObject* resolutionDisabled = nullptr;  // "RESOLUTION: FULL"
   // Hides both looks, vibroActive first.
   void DisableVibroStates();
   // Shows the music and sound switches' looks for these settings.
   void DrawSoundSwitches(bool musicOn, bool soundOn);
   // Shows the colour-blind palette switch's look.
   void DrawColorBlindSwitch(bool on);
+  // Shows the automatic resolution switch's look.
+  void DrawResolutionSwitch(bool on);
 };
 
 namespace View {

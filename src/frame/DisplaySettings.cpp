@@ -12,6 +12,7 @@ namespace Client {
 namespace {
 
 constexpr const char* kColorBlindPalette = "colorBlindPalette";
+constexpr const char* kAutoResolution = "autoResolution";
 
 void Report(const std::string& line, std::string* message) {
   engine::Log::Error("{}", line);
@@ -30,17 +31,21 @@ DisplaySettings DisplaySettings::Load(const std::string& path, std::string* mess
     Report("Settings| " + path + ": " + reason + "; using the default display settings", message);
     return settings;
   }
-  if (read->contains(kColorBlindPalette)) {
-    const nlohmann::json& v = (*read)[kColorBlindPalette];
+  for (const auto& [key, field] : {std::pair{kColorBlindPalette, &settings.colorBlindPalette},
+                                   std::pair{kAutoResolution, &settings.autoResolution}}) {
+    if (!read->contains(key)) continue;
+    const nlohmann::json& v = (*read)[key];
     if (v.is_boolean())
-      settings.colorBlindPalette = v.get<bool>();
+      *field = v.get<bool>();
     else
-      Report("Settings| " + path + ": " + kColorBlindPalette + " is not true or false; it keeps its default", message);
+      Report("Settings| " + path + ": " + key + " is not true or false; it keeps its default", message);
   }
   return settings;
 }
 
-nlohmann::json DisplaySettings::Keys() const { return {{kColorBlindPalette, colorBlindPalette}}; }
+nlohmann::json DisplaySettings::Keys() const {
+  return {{kColorBlindPalette, colorBlindPalette}, {kAutoResolution, autoResolution}};
+}
 
 bool DisplaySettings::Save(const std::string& path, std::string& error) const {
   return Kestrum::SettingsFile::WriteKeys(path, Keys(), error);
@@ -54,6 +59,12 @@ DisplayOptions::DisplayOptions(std::string path) : _path(std::move(path)) {
 void DisplayOptions::SetColorBlindPalette(bool on) {
   _settings.colorBlindPalette = on;
   RunnerPalette::SetColorBlind(on);
+  Save();
+}
+
+void DisplayOptions::SetAutoResolution(bool on) {
+  _settings.autoResolution = on;
+  if (onAutoResolution) onAutoResolution(on);
   Save();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,9 @@ namespace Client {
 // defaults; an unreadable one too, with a line in the log.
 struct DisplaySettings {
   bool colorBlindPalette = false;  // runners in colours apart for colour-blind players, blocks patterned
+  // The 3D scene drops its resolution on a slow machine to hold the frame rate (the interface
+  // stays sharp). False: always full. Its key predates this struct: sound settings kept it.
+  bool autoResolution = true;
 
   // The save folder's settings file; empty without a data directory.
   static std::string DefaultPath();
@@ -30,6 +34,11 @@ class DisplayOptions {
   const DisplaySettings& settings() const { return _settings; }
   // Switches the runners' colour-blind palette (RunnerPalette) and saves the choice.
   void SetColorBlindPalette(bool on);
+  // Switches the automatic resolution scale, tells onAutoResolution and saves the choice.
+  void SetAutoResolution(bool on);
+  // Set by whoever owns the window (the game's start-up): applies the scale switch to it. A
+  // run whose pictures must stay the same (screenshots, replays) leaves it unset.
+  std::function<void(bool on)> onAutoResolution;
 
  private:
   void Save();

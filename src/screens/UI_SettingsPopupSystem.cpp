@@ -24,6 +24,7 @@ constexpr const char* kVibro = "settings.vibro";
 constexpr const char* kMusic = "settings.music";
 constexpr const char* kSound = "settings.sound";
 constexpr const char* kColorBlind = "settings.colorblind";
+constexpr const char* kResolution = "settings.resolution";
 
 }  // namespace
 
@@ -86,13 +87,22 @@ void UI_SettingsPopupSystem::RunOpen(UISettingsPopup& popup) {
       _display->SetColorBlindPalette(!_display->settings().colorBlindPalette);
       RecolourRunners();
       redraw = true;
+    } else if (name == kResolution && _display) {
+      _display->SetAutoResolution(!_display->settings().autoResolution);
+      redraw = true;
     }
   }
   if (redraw) {
     DrawVibroSwitch();
     DrawSoundSwitches();
     DrawColorBlindSwitch();
+    DrawResolutionSwitch();
   }
+}
+
+void UI_SettingsPopupSystem::DrawResolutionSwitch() {
+  SettingsPopup* settings = _canvasView ? _canvasView->settingsPopup : nullptr;
+  if (settings && _display) settings->DrawResolutionSwitch(_display->settings().autoResolution);
 }
 
 void UI_SettingsPopupSystem::DrawColorBlindSwitch() {

@@ -12,9 +12,10 @@ namespace Systems {
 
 // The start screen's settings popup: "settings" opens and closes it, "settings.vibro" flips
 // the vibration setting while it is open, "settings.music" and "settings.sound" the sound
-// settings (saved at once in their own file) and "settings.colorblind" the runners'
+// settings (saved at once in their own file), "settings.colorblind" the runners'
 // colour-blind palette (saved at once too; every runner on the level is recoloured at
-// once). The haptics switch follows the setting from the level's start and at once on every
+// once) and "settings.resolution" the automatic resolution scale of the 3D scene (saved and
+// applied to the window at once). The haptics switch follows the setting from the level's start and at once on every
 // flip.
 class UI_SettingsPopupSystem : public engine::ecs::System, public engine::ecs::IInitSystem, public engine::ecs::IRunSystem {
  public:
@@ -28,6 +29,7 @@ class UI_SettingsPopupSystem : public engine::ecs::System, public engine::ecs::I
   void DrawVibroSwitch();
   void DrawSoundSwitches();
   void DrawColorBlindSwitch();
+  void DrawResolutionSwitch();
   void RecolourRunners();
 
   engine::ecs::Filter* _popupFilter = nullptr;

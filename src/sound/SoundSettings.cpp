@@ -53,7 +53,6 @@ SoundSettings SoundSettings::Load(const std::string& path, std::string* message)
   ReadVolume(j, "masterVolume", settings.masterVolume, problems);
   ReadVolume(j, "musicVolume", settings.musicVolume, problems);
   ReadVolume(j, "effectsVolume", settings.effectsVolume, problems);
-  ReadSwitch(j, "autoResolution", settings.autoResolution, problems);
   if (!problems.empty()) {
     // The fields that could be read are kept; the others stay at their defaults.
     const std::string line = "Settings| " + path + ": " + problems + "; those keep their defaults";
@@ -68,8 +67,7 @@ nlohmann::json SoundSettings::Keys() const {
           {"soundOn", soundOn},
           {"masterVolume", masterVolume},
           {"musicVolume", musicVolume},
-          {"effectsVolume", effectsVolume},
-          {"autoResolution", autoResolution}};
+          {"effectsVolume", effectsVolume}};
 }
 
 bool SoundSettings::Save(const std::string& path, std::string& error) const {

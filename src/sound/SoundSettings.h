@@ -15,9 +15,6 @@ struct SoundSettings {
   float masterVolume = 1.0f;   // 0..1, over music and effects
   float musicVolume = 0.7f;    // 0..1 while the music is on
   float effectsVolume = 1.0f;  // 0..1 while the sound is on
-  // Not a sound setting, kept in the same file: the 3D scene drops its resolution on a
-  // slow machine to hold the frame rate (the interface stays sharp). False: always full.
-  bool autoResolution = true;
 
   static constexpr const char* kFileName = "settings.json";
   // The save folder + kFileName; empty without a data directory.

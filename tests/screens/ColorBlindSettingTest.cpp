@@ -57,9 +57,9 @@ class ColorBlindSettingTest : public uitest::InterfaceLevel {
     world.Get<Player>(e);
     player_ = e;
   }
-  std::string Switch() const {
-    const auto* popup = view().settingsPopup;
-    const bool on = popup->colorBlindActive->activeSelf(), off = popup->colorBlindDisabled->activeSelf();
+  std::string Switch() const { return Look(view().settingsPopup->colorBlindActive, view().settingsPopup->colorBlindDisabled); }
+  static std::string Look(const engine::GameObject* onLook, const engine::GameObject* offLook) {
+    const bool on = onLook->activeSelf(), off = offLook->activeSelf();
     return on && !off ? "on" : off && !on ? "off" : "mixed";
   }
   nlohmann::json File() const {
@@ -115,6 +115,43 @@ TEST_F(ColorBlindSettingTest, TheSwitchAndTheSoundSwitchesKeepEachOthersKeys) {
   EXPECT_FALSE(SoundSettings::Load(path_).musicOn) << "the palette switch keeps the music off: " << File().dump();
 }
 
+// The resolution switch: drawn like the others, applied to the window at once, saved under
+// the key the sound settings kept it under before, so stored settings keep working.
+TEST_F(ColorBlindSettingTest, TheResolutionSwitchIsAppliedAtOnceAndKeptUnderItsKey) {
+  std::vector<bool> applied;
+  display_->onAutoResolution = [&applied](bool on) { applied.push_back(on); };
+  const auto* popup = view().settingsPopup;
+  auto look = [popup] { return Look(popup->resolutionActive, popup->resolutionDisabled); };
+  TapFrame("settings");
+  Frames(1);
+  EXPECT_EQ(look(), "on") << "automatic by default";
+
+  TapFrame("settings.resolution");
+  EXPECT_EQ(look(), "off");
+  EXPECT_EQ(applied, std::vector<bool>{false}) << "the window is told at once";
+  EXPECT_EQ(File().value("autoResolution", true), false) << "saved at once under its key";
+  EXPECT_FALSE(DisplayOptions(path_).settings().autoResolution) << "the next start reads it back";
+  SoundSettings sound;
+  sound.musicOn = false;
+  std::string error;
+  ASSERT_TRUE(sound.Save(path_, error)) << error;
+  EXPECT_EQ(File().value("autoResolution", true), false) << "a sound switch keeps it: " << File().dump();
+
+  TapFrame("settings.resolution");
+  EXPECT_EQ(look(), "on");
+  EXPECT_EQ(applied, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(SoundSettings::Load(path_).musicOn) << "and it keeps the music off";
+}
+
+TEST(DisplaySettingsTest, AFileOfAnEarlierVersionKeepsItsResolutionChoice) {
+  const std::string path = (std::filesystem::temp_directory_path() / ("ft-display-old-" + std::to_string(::getpid()) + ".json")).string();
+  // As the sound settings wrote it before the display settings had the key.
+  std::ofstream(path, std::ios::trunc) << R"({"musicOn": true, "soundOn": true, "masterVolume": 1,
+      "musicVolume": 0.7, "effectsVolume": 1, "autoResolution": false})";
+  EXPECT_FALSE(DisplaySettings::Load(path).autoResolution);
+  std::filesystem::remove(path);
+}
+
 TEST(DisplaySettingsTest, ABrokenOrWrongFileGivesTheDefaultWithAMessage) {
   const std::string path = (std::filesystem::temp_directory_path() / ("ft-display-" + std::to_string(::getpid()) + ".json")).string();
   const struct {
@@ -122,12 +159,14 @@ TEST(DisplaySettingsTest, ABrokenOrWrongFileGivesTheDefaultWithAMessage) {
     const char* reason;
   } cases[] = {{"{\"colorBlindPalette\": tru", "is not JSON"},
                {"[1]", "holds no settings object"},
-               {"{\"colorBlindPalette\": \"yes\"}", "is not true or false"}};
+               {"{\"colorBlindPalette\": \"yes\"}", "is not true or false"},
+               {"{\"autoResolution\": 0}", "autoResolution is not true or false"}};
   engine::Log::SetQuiet(true);
   for (const auto& c : cases) {
     std::ofstream(path, std::ios::trunc) << c.text;
     std::string message;
-    EXPECT_FALSE(DisplaySettings::Load(path, &message).colorBlindPalette) << c.text;
+    const DisplaySettings read = DisplaySettings::Load(path, &message);
+    EXPECT_EQ(read, DisplaySettings{}) << c.text;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
   }
   engine::Log::SetQuiet(false);

@@ -48,7 +48,6 @@ TEST_F(SoundSettingsFileTest, SavedSettingsReadBackAndAMissingFileGivesTheDefaul
   SoundSettings changed;
   changed.musicOn = false;
   changed.effectsVolume = 0.25f;
-  changed.autoResolution = false;
   std::string error;
   ASSERT_TRUE(changed.Save(path_, error)) << error;
   EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp")) << "the temporary file was renamed over the settings";
@@ -80,8 +79,7 @@ TEST_F(SoundSettingsFileTest, ABrokenFileGivesTheDefaultsWithAMessage) {
 }
 
 TEST_F(SoundSettingsFileTest, FieldsOfTheWrongKindKeepTheirDefaultsAndTheRestIsRead) {
-  Write(R"({"musicOn": "no", "soundOn": false, "masterVolume": 7, "musicVolume": null, "effectsVolume": -1,
-            "autoResolution": 0})");
+  Write(R"({"musicOn": "no", "soundOn": false, "masterVolume": 7, "musicVolume": null, "effectsVolume": -1})");
   std::string message;
   const SoundSettings s = SoundSettings::Load(path_, &message);
   EXPECT_TRUE(s.musicOn) << "a switch that is not true or false stays at its default";
@@ -90,8 +88,6 @@ TEST_F(SoundSettingsFileTest, FieldsOfTheWrongKindKeepTheirDefaultsAndTheRestIsR
   EXPECT_FLOAT_EQ(s.musicVolume, SoundSettings{}.musicVolume) << "a volume that is not a number stays at its default";
   EXPECT_FLOAT_EQ(s.effectsVolume, 0);
   EXPECT_NE(message.find("musicOn"), std::string::npos) << message;
-  EXPECT_TRUE(s.autoResolution) << "a number is not a switch";
-  EXPECT_NE(message.find("autoResolution"), std::string::npos) << message;
   EXPECT_NE(message.find("musicVolume"), std::string::npos) << message;
 }
 
