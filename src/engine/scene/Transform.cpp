@@ -10,6 +10,12 @@
 
 namespace engine {
 
+namespace {
+std::uint64_t lastAttachSerial = 0;
+}  // namespace
+
+std::uint64_t Transform::LastAttachSerial() { return lastAttachSerial; }
+
 void Transform::MarkWorldDirty() {
   // A dirty transform always has dirty descendants (a child is only cleaned after its
   // parents), so an already dirty subtree needs no second walk.
@@ -142,7 +148,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   const bool wasRoot = parent_ == nullptr;
   DetachFromParent();
   parent_ = newParent;
-  if (newParent) newParent->children_.push_back(this);
+  if (newParent) {
+    newParent->children_.push_back(this);
+    ++newParent->childrenAttached_;
+    attachSerial_ = ++lastAttachSerial;
+  }
   if (go && wasRoot != (newParent == nullptr)) SceneManager::Get().RootChanged(go, newParent == nullptr);
   if (worldPositionStays) {
     localPosition_ = newParent ? glm::vec3(newParent->worldToLocalMatrix() * glm::vec4(worldPos, 1)) : worldPos;

@@ -65,6 +65,12 @@ class Transform : public Component {
   // Counts the changes of the children that an index of them must see: a child added, moved
   // (its world pose) or reordered. A child leaving is not counted: it is no longer a child.
   std::uint64_t childrenChanges() const { return childrenChanges_; }
+  // How many times a child was attached (SetParent); each attach also counts as a change.
+  std::uint64_t childrenAttached() const { return childrenAttached_; }
+  // When this transform was last attached to a parent: a serial that rises with every attach
+  // in the process, so the children attached after a given moment are the last ones.
+  std::uint64_t attachSerial() const { return attachSerial_; }
+  static std::uint64_t LastAttachSerial();
 
  private:
   friend class GameObject;
@@ -89,6 +95,8 @@ class Transform : public Component {
   mutable bool worldDirty_ = true;
   mutable bool worldInverseDirty_ = true;
   std::uint64_t childrenChanges_ = 0;
+  std::uint64_t childrenAttached_ = 0;
+  std::uint64_t attachSerial_ = 0;
 };
 
 }  // namespace engine
