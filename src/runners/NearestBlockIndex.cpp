@@ -8,7 +8,8 @@ NearestBlockIndex::Grid& NearestBlockIndex::GridOf(const engine::Transform* pare
   auto it = grids_.find(parent);
   if (it != grids_.end() && it->second.parent.get() == parent) {
     Grid& grid = it->second;
-    if (grid.changes != parent->childrenChanges() && !Follow(grid, parent)) Build(grid, parent);
+    if (grid.changes != parent->childrenChanges() && !Append(grid, parent) && !Follow(grid, parent))
+      Build(grid, parent);
     return grid;
   }
   if (it == grids_.end()) {
@@ -40,7 +41,7 @@ void NearestBlockIndex::Build(Grid& grid, const engine::Transform* parent) {
     lo = glm::min(lo, glm::vec2(p.x, p.z));
     hi = glm::max(hi, glm::vec2(p.x, p.z));
   }
-  grid.changes = parent->childrenChanges();
+  MarkUpToDate(grid, parent);
   grid.builtCount = children.size();
   if (children.empty() || lo.x > hi.x) return;
   const glm::vec2 span = glm::max(hi - lo, glm::vec2(1e-3f));
@@ -79,11 +80,11 @@ int NearestBlockIndex::AddEntry(Grid& grid, engine::Transform* child, const glm:
   int slot;
   if (grid.freeSlots.empty()) {
     slot = static_cast<int>(grid.entries.size());
-    grid.entries.push_back({child, p, grid.nextOrder++, cell});
+    grid.entries.push_back({child, p, grid.nextOrder++, cell, child->attachSerial()});
   } else {
     slot = grid.freeSlots.back();
     grid.freeSlots.pop_back();
-    grid.entries[static_cast<size_t>(slot)] = {child, p, grid.nextOrder++, cell};
+    grid.entries[static_cast<size_t>(slot)] = {child, p, grid.nextOrder++, cell, child->attachSerial()};
   }
   if (cell >= 0) grid.cells[static_cast<size_t>(cell)].push_back(slot);
   return slot;
@@ -128,9 +129,11 @@ bool NearestBlockIndex::Follow(Grid& grid, const engine::Transform* parent) {
     // Known children before this one that are no longer children have left.
     while (known < grid.sequence.size()) {
       const int slot = grid.sequence[known];
-      const engine::Transform* k = grid.entries[static_cast<size_t>(slot)].child.get();
-      if (k == child) break;
-      if (k && k->parent() == parent) return false;  // reordered, or a child came in among them
+      const Entry& e = grid.entries[static_cast<size_t>(slot)];
+      const engine::Transform* k = e.child.get();
+      const bool stays = k && k->parent() == parent && k->attachSerial() == e.attachSerial;
+      if (stays && k == child) break;
+      if (stays) return false;  // reordered, or a child came in among them
       RemoveEntry(grid, slot);
       ++known;
     }
@@ -153,7 +156,39 @@ bool NearestBlockIndex::Follow(Grid& grid, const engine::Transform* parent) {
     if (cell < 0 && std::isfinite(p.x) && std::isfinite(p.z)) return false;
     grid.sequence.push_back(AddEntry(grid, children[i], p, cell));
   }
+  MarkUpToDate(grid, parent);
+  return true;
+}
+
+void NearestBlockIndex::MarkUpToDate(Grid& grid, const engine::Transform* parent) {
   grid.changes = parent->childrenChanges();
+  grid.attached = parent->childrenAttached();
+  grid.serial = engine::Transform::LastAttachSerial();
+}
+
+// When children were only attached since the last update (each attach counts as one change),
+// they are the last children, those attached after the last update: only they are added.
+// False when something else changed, a new child lies outside the grid's area, or entries of
+// children that left have piled up (the walk of Follow clears them).
+bool NearestBlockIndex::Append(Grid& grid, const engine::Transform* parent) {
+  const std::uint64_t attached = parent->childrenAttached() - grid.attached;
+  if (parent->childrenChanges() - grid.changes != attached) return false;
+  const std::vector<engine::Transform*>& children = parent->children();
+  const size_t entries = grid.entries.size() - grid.freeSlots.size();
+  if (entries > children.size() + children.size() / 4 + 16) return false;
+  size_t first = children.size();
+  while (first > 0 && children[first - 1]->attachSerial() > grid.serial) --first;
+  std::vector<int> cells;
+  cells.reserve(children.size() - first);
+  for (size_t i = first; i < children.size(); ++i) {
+    const glm::vec3 p = children[i]->position();
+    const int cell = CellAt(grid, p);
+    if (cell < 0 && std::isfinite(p.x) && std::isfinite(p.z)) return false;
+    cells.push_back(cell);
+  }
+  for (size_t i = first; i < children.size(); ++i)
+    grid.sequence.push_back(AddEntry(grid, children[i], children[i]->position(), cells[i - first]));
+  MarkUpToDate(grid, parent);
   return true;
 }
 

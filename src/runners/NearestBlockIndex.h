@@ -16,11 +16,13 @@ namespace Client {
 // The children of a transform (a stage's free blocks) on a uniform grid in x and z, so that
 // the nearest one to a point is found by looking at the cells around it instead of at every
 // child. It gives the answer of a scan of all children: the least world distance, and of
-// equally near children the earliest. A grid is kept per parent. When a child was added,
-// moved or reordered (Transform::childrenChanges) the grid follows the changes: children that
-// left go, new children at the end of the list (blocks respawned or laid back) come in, moved
-// ones change cells. Only a reordering, a child outside the grid's area or a grid grown to
-// twice its size build it anew.
+// equally near children the earliest. A grid is kept per parent. When children were only
+// attached (blocks respawned or laid back: Transform::childrenAttached), the new ones are the
+// last children and only they are added. When a child moved or the children were reordered
+// (Transform::childrenChanges), one walk over the children brings the grid up to date:
+// children that left go, moved ones change cells. Only a reordering, a child outside the
+// grid's area or a grid grown to twice its size build it anew. Children that left (or were
+// attached again) are passed over until then.
 class NearestBlockIndex {
  public:
   // The nearest child of `parent` to `point` for which `skip` is false; null when none.
@@ -36,10 +38,13 @@ class NearestBlockIndex {
     glm::vec3 position;
     int order;  // rises with the place among the children
     int cell;   // -1: at no finite place, never chosen
+    std::uint64_t attachSerial;  // the child's, when it came in: attached again, it is another entry
   };
   struct Grid {
     engine::Ref<engine::Transform> parent;
     std::uint64_t changes = 0;
+    std::uint64_t attached = 0;  // the parent's childrenAttached at the last update
+    std::uint64_t serial = 0;    // the last attach serial at the last update
     glm::vec2 origin{0};
     float cell = 1;
     int columns = 0, rows = 0;
@@ -53,6 +58,8 @@ class NearestBlockIndex {
   Grid& GridOf(const engine::Transform* parent);
   static void Build(Grid& grid, const engine::Transform* parent);
   static bool Follow(Grid& grid, const engine::Transform* parent);
+  static bool Append(Grid& grid, const engine::Transform* parent);
+  static void MarkUpToDate(Grid& grid, const engine::Transform* parent);
   static int CellAt(const Grid& grid, const glm::vec3& p);  // -1 outside the grid or not finite
   static int AddEntry(Grid& grid, engine::Transform* child, const glm::vec3& p, int cell);
   static void RemoveEntry(Grid& grid, int slot);
@@ -81,7 +88,8 @@ engine::Transform* NearestBlockIndex::Nearest(const engine::Transform* parent, c
     for (const int slot : grid.cells[static_cast<size_t>(z * grid.columns + x)]) {
       const Entry& e = grid.entries[static_cast<size_t>(slot)];
       engine::Transform* child = e.child.get();
-      if (!child || child->parent() != parent || skip(child)) continue;  // gone since the grid was built
+      if (!child || child->parent() != parent || child->attachSerial() != e.attachSerial || skip(child))
+        continue;  // gone (or attached again) since the grid took it
       const float distance = glm::distance(e.position, point);
       if (!(distance < std::numeric_limits<float>::max())) continue;  // as the scan: never chosen
       if (!best || distance < bestDistance || (distance == bestDistance && e.order < bestOrder)) {

@@ -177,6 +177,13 @@ TEST_F(OpponentBehaviourTest, BlockChoiceFromTheGridIsTheScansChoice) {
   expectSame("one taken, one moved and one new in the same frame", none);
   add({25, 0, 25});
   expectSame("a new block off the field", none);
+  for (int k = 0; k < 60; ++k) {  // taken and respawned at its place, over and over
+    engine::Transform* taken = made[static_cast<size_t>(60 + k)];
+    const glm::vec3 at = taken->position();
+    taken->SetParent(elsewhere->transform());
+    add(at);
+    if (k % 15 == 14) expectSame("blocks taken and respawned", none);
+  }
   Client::SkippedBlocks all;
   GameObject* lone = GameObject::Create("Lone");
   GameObject::Create("B", lone->transform())->transform()->SetPosition({1, 0, 1});
