@@ -169,7 +169,7 @@ def score(check, wide, band, aim):
         edge = min(fig["winRate"] - band[0], band[1] - fig["winRate"])
         s += max(0.0, MARGIN - edge) * 4
         length_edge = min(fig["medianSeconds"] - LENGTH_BAND[0], LENGTH_BAND[1] - fig["medianSeconds"])
-        s += max(0.0, LENGTH_MARGIN - length_edge) * 0.04
+        s += max(0.0, LENGTH_MARGIN - length_edge) * 0.06
         if fig["wins"]:
             s += max(0.0, fig["waterWins"] / fig["wins"] - WATER_WIN_SHARE / 2) * 4
     if misses(check, band):
