@@ -68,6 +68,7 @@ bool WindowBackend::Open(std::string& error) {
   o.thread = std::thread([this, &o] {
     o.ok = OpenWindowAndRenderer(o.error);
     window_->ReleaseContext();  // taken over by the thread that draws
+    SDL_TLSCleanup();           // SDL frees a thread's own data only on threads it made itself
   });
   UpdateScreen();
   lastCounter_ = SDL_GetPerformanceCounter();

@@ -241,6 +241,7 @@ void Audio::OpenInBackground() {
     StderrCapture probing;
     p.opened = OpenSdlDevice(p.driver, p.mixer, p.silentReason);
     p.probing = probing.Release();
+    SDL_TLSCleanup();  // SDL frees a thread's own data (its error text) only on threads it made
     p.done.store(true, std::memory_order_release);
   });
 }

@@ -226,6 +226,7 @@ const btAlignedObjectArray<btCollisionObject*>& DynamicsWorld::BodiesInArrayOrde
   if (!refresh) return ordered_;
   ordered_.resize(0);
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) ordered_.push_back(m_nonStaticRigidBodies[i]);
+  if (ordered_.size() == 0) return ordered_;  // an empty array has no first element to point at
   std::sort(&ordered_[0], &ordered_[0] + ordered_.size(),
             [](const btCollisionObject* a, const btCollisionObject* b) {
               return a->getWorldArrayIndex() < b->getWorldArrayIndex();
