@@ -202,16 +202,16 @@ def default_candidates(params):
     return [{k: v} for k, values in knobs for v in values if v != p[k]]
 
 
-def parse_spec(spec):
+def parse_level_request(request):
     """"Level03" or "Level03:crownAt=0.7,0.72:waterPace=17,18" -> (name, candidates or None)."""
-    parts = spec.split(":")
+    parts = request.split(":")
     name, knobs = parts[0], []
     for part in parts[1:]:
         if "=" not in part:
-            raise ValueError("%s: expected KNOB=V1,V2,... after the level's name" % spec)
+            raise ValueError("%s: expected KNOB=V1,V2,... after the level's name" % request)
         knob, values = part.split("=", 1)
         if knob not in levelgen.DEFAULTS or knob in ("name", "seed", "mode", "settings"):
-            raise ValueError("%s: %s is not a knob of the plan" % (spec, knob))
+            raise ValueError("%s: %s is not a knob of the plan" % (request, knob))
         knobs.append([(knob, json.loads(v)) for v in values.split(",")])
     if not knobs:
         return name, None
@@ -247,14 +247,14 @@ def main(argv):
     plan = load_plan(args.plan)
     by_name = {level["name"]: level for level in plan["levels"]}
     try:
-        specs = [parse_spec(s) for s in args.levels]
+        requests = [parse_level_request(s) for s in args.levels]
         aims = {k: float(v) for k, v in (a.split("=", 1) for a in args.aim)}
     except ValueError as e:
         ap.error(str(e))
-    for name, _ in specs:
+    for name, _ in requests:
         if name not in by_name or name not in sequence:
             ap.error("%s is not a level of the plan and the sequence" % name)
-    specs.sort(key=lambda s: sequence.index(s[0]))
+    requests.sort(key=lambda s: sequence.index(s[0]))
 
     if args.baseline:
         with open(args.baseline) as f:
@@ -270,7 +270,7 @@ def main(argv):
 
     chosen = {}
     try:
-        for name, candidates in specs:
+        for name, candidates in requests:
             position = sequence.index(name) + 1
             original = by_name[name]
             candidates = candidates or default_candidates(original)
@@ -320,7 +320,7 @@ def main(argv):
             by_name[name] = params
     finally:
         if not args.write:
-            for name, _ in specs:
+            for name, _ in requests:
                 write_level(dict(next(lv for lv in plan["levels"] if lv["name"] == name)), levels_dir)
 
     print("group means (with the choices):")
