@@ -10,6 +10,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0
   clang libclang-rt-14-dev
   desktop-file-utils appstream
+  python3
 )
 missing=()
 for p in "${packages[@]}"; do

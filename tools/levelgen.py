@@ -232,6 +232,13 @@ def generate(params):
                     taken.append((g["center"][0] + (col - (g["columns"] - 1) / 2) * sx,
                                   g["center"][1] + (row - (g["rows"] - 1) / 2) * sz))
         around = [b for b in around if all(math.hypot(b[0] - x, b[1] - z) >= 1.0 for x, z in taken)]
+        # A crown near the floor's edge would put part of the ring off the floor (or into its wall):
+        # those blocks are left out: a ring block keeps clear of the edge rails.
+        margin = WALL_T + 0.6
+        tx, tw, td = top["position"][0], top["size"][0], top["size"][1]
+        inside_x = (tx - tw / 2 + margin, tx + tw / 2 - margin)
+        inside_z = (top_z0 + margin, top_z0 + td - margin)
+        around = [b for b in around if inside_x[0] <= b[0] <= inside_x[1] and inside_z[0] <= b[1] <= inside_z[1]]
         top["blocks"].setdefault("items", []).extend(around)
 
     first = stages[0]
