@@ -189,11 +189,15 @@ BENCHMARK(BM_Frame_Arena)
 // One match on each of these levels (seed 1, the expert bot), each from a fresh boot.
 const char* const kMatchSet[] = {"Level01", "Level05", "Level10", "Level15", "Level20", "Level25"};
 
-// Each match as a run of `floodtower --headless --autoplay` on a machine that played these
-// levels before: their navmeshes are in the cache folder (baked once, untimed), none in memory.
+constexpr long kMaxMatchFrames = 60L * 60 * 6;
+
+// Each match as a run of `floodtower --headless --autoplay` on a machine that made the same
+// runs before: the navmeshes of every level a run loads (its own and, after the results
+// screen, the next one) are in the cache folder (baked by an untimed first round), none in
+// memory.
 void BM_HeadlessMatches(benchmark::State& state) {
   BenchNavMeshCache cache;
-  for (const char* name : kMatchSet) HeadlessGame(LevelPosition(name), 1, 1).Frame();  // the level loads in its first frame
+  for (const char* name : kMatchSet) HeadlessGame(LevelPosition(name), 1, 1).Play(kMaxMatchFrames);
   double simulated = 0, wall = 0;
   int decided = 0;
   for (auto _ : state) {
@@ -202,7 +206,7 @@ void BM_HeadlessMatches(benchmark::State& state) {
       engine::NavMeshCache::ClearMemory();  // a new process
       const auto t0 = Clock::now();
       HeadlessGame game(level, 1, 1);
-      game.Play(60L * 60 * 6);
+      game.Play(kMaxMatchFrames);
       wall += Seconds(Clock::now() - t0);
       simulated += game.frames() * kHeadlessFrame;
       for (const auto& m : game.played()) decided += m.decided ? 1 : 0;
