@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/app/PaintAhead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
@@ -70,6 +71,9 @@ bool WindowBackend::Open(std::string& error) {
     window_->ReleaseContext();  // taken over by the thread that draws
     SDL_TLSCleanup();           // SDL frees a thread's own data only on threads it made itself
   });
+  // The frames run while the window opens draw nothing; the second one waits for it in its
+  // Render phase, after its game logic.
+  renderHook_ = Loop::AddHook(LoopPhase::Render, [this] { RenderFrame(); }, Renderer::kLoopOrder);
   UpdateScreen();
   lastCounter_ = SDL_GetPerformanceCounter();
   return true;
@@ -107,7 +111,7 @@ void WindowBackend::StartDrawing() {
     renderer_->SetDrawList(&UiSystem::DrawList());
     listeners_.insert(listeners_.begin(), {nextListenerId_++, [](const SDL_Event& e) { Input::HandleEvent(e); }});
   }
-  renderHook_ = Loop::AddHook(LoopPhase::Render, [this] { RenderFrame(); }, Renderer::kLoopOrder);
+  if (!renderHook_) renderHook_ = Loop::AddHook(LoopPhase::Render, [this] { RenderFrame(); }, Renderer::kLoopOrder);
   resolutionScale_.SetEnabled(options_.autoResolution);
   UpdateScreen();
   lastCounter_ = SDL_GetPerformanceCounter();
@@ -143,18 +147,17 @@ void WindowBackend::HandleEvent(const SDL_Event& e) {
 bool WindowBackend::BeginFrame(float& dt) {
   if (!window_) return false;
   if (opening()) {
-    if (!openingFrameDone_) {
-      // The frame that runs while the window comes up: game logic only, one nominal step.
-      openingFrameDone_ = true;
-      dt = options_.fixedFrameTime > 0 ? options_.fixedFrameTime : 1.0f / 60;
-      return !quit_;
+    // The frames that run while the window comes up step one nominal step each, as the first
+    // frame of a window opened at once would. The first is game logic only; the second
+    // takes the window over in its Render phase (RenderFrame) and is the first one drawn.
+    // Should that phase not have run, the window is taken over here.
+    if (openingFrames_ == 2) {
+      std::string error;
+      if (!FinishOpening(error)) return false;
+    } else {
+      ++openingFrames_;
     }
-    std::string error;
-    if (!FinishOpening(error)) return false;
-    // The first drawn frame steps as the first frame of a window opened at once would.
     dt = options_.fixedFrameTime > 0 ? options_.fixedFrameTime : 1.0f / 60;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
     return !quit_;
   }
   SDL_Event e;
@@ -169,6 +172,13 @@ bool WindowBackend::BeginFrame(float& dt) {
 }
 
 void WindowBackend::RenderFrame() {
+  if (opening()) {
+    // The picture's CPU work is done while the window thread still works, so the first
+    // drawn frame has only GL work left after the wait.
+    if (options_.connectInputAndUi) PaintAhead(UiSystem::DrawList());
+    std::string error;
+    if (openingFrames_ < 2 || !FinishOpening(error)) return;  // a failure ends the run at the next frame
+  }
   if (!renderer_) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   renderer_->Render(Screen::width, Screen::height);

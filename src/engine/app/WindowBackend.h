@@ -42,8 +42,9 @@ struct WindowOptions : GlWindowOptions {
 // With openInBackground, the first frame runs without a window (no events, no picture; Screen
 // has the asked size) while a thread makes the window, the context and the shaders; that
 // thread touches only SDL's video, GL and the renderer, which the game logic never does. The
-// second frame takes the context over and is drawn. Failing to open then ends the run with
-// the reason in Failure().
+// second frame's game logic runs still without the window; its Render phase paints the
+// picture's sprites and glyphs (PaintAhead), then takes the context over and draws. Failing
+// to open then ends the run with the reason in Failure().
 //
 // At most two frames are in flight: after each swap it waits until the frame before the
 // one just swapped is drawn (a fence per frame), so the driver never queues frames up.
@@ -123,7 +124,7 @@ class WindowBackend : public Backend {
   std::string failure_;
   bool quit_ = false;
   bool firstSceneShown_ = false;
-  bool openingFrameDone_ = false;
+  int openingFrames_ = 0;  // frames begun while the window was opening (1 or 2)
   uint64_t lastCounter_ = 0;
   ResolutionScale resolutionScale_;
   void* fences_[2] = {nullptr, nullptr};  // GLsync of the last two swapped frames, oldest first

@@ -138,7 +138,8 @@ TEST_F(WindowBackendTest, AWindowThatFailsToOpenInTheBackgroundEndsTheRunWithThe
   engine::Application app(std::make_unique<WindowBackend>(options_));
   engine::LogCapture log;
   EXPECT_EQ(app.Run({}), 1) << "a failed window is a failed run";
-  EXPECT_EQ(engine::Time::frameCount, 1) << "only the frame that ran while it was opening";
+  EXPECT_EQ(engine::Time::frameCount, 2) << "only the frames that ran while it was opening (the second one's "
+                                             "game logic runs before it waits for the window)";
   EXPECT_EQ(app.backend().Failure().rfind("no OpenGL 3.3 context", 0), 0u) << app.backend().Failure();
   EXPECT_TRUE(log.Contains("no OpenGL 3.3 context")) << "and the log says why";
 }
