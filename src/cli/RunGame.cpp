@@ -354,6 +354,7 @@ int RunGame(const CommandLine& cl) {
     // A recorded run has no match time limit: the bot would load the level again outside
     // the recorded input.
     bot->SetMatchSeconds(recorder ? 0 : cl.matchSeconds);
+    bot->SetLoadsNextLevelAtEnd(recorder != nullptr);
   }
   // A level played from its file follows its edits.
   std::unique_ptr<LevelFileWatcher> watcher;

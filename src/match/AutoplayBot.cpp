@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/Joystick.h"
 #include "engine/nav/Navigation.h"
+#include "engine/scene/Loop.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
@@ -97,7 +98,9 @@ AutoplayBot::AutoplayBot(int matches, Output output, unsigned long long seed, Ki
       _output(std::move(output)),
       _seed(seed),
       _kind(kind),
-      _random(static_cast<unsigned>(seed % 2147483646u) + 1) {}
+      _random(static_cast<unsigned>(seed % 2147483646u) + 1) {
+  _loadHook = engine::Loop::AddHook(engine::LoopPhase::AfterLateUpdate, [this] { BeforeSceneLoad(); });
+}
 
 bool AutoplayBot::IsBotName(const std::string& name) { return name == "expert" || name == "casual" || name == "idle"; }
 std::string AutoplayBot::BotNamesText() { return "expert, casual, idle"; }
@@ -114,7 +117,18 @@ const char* AutoplayBot::NameOf(Kind kind) {
   return "expert";
 }
 
-AutoplayBot::~AutoplayBot() { engine::Joystick::Main().SetScriptedDirection(std::nullopt); }
+AutoplayBot::~AutoplayBot() {
+  engine::Loop::RemoveHook(_loadHook);
+  engine::Joystick::Main().SetScriptedDirection(std::nullopt);
+}
+
+void AutoplayBot::BeforeSceneLoad() {
+  if (_loadsNextLevelAtEnd || done() || !_resultsSeen || !_matchStarted || matchesPlayed() + 1 < _matches) return;
+  engine::SceneManager& scenes = engine::SceneManager::Get();
+  if (scenes.PendingLoad().empty()) return;
+  Report(true);
+  scenes.CancelPendingLoad();
+}
 
 std::string AutoplayBot::Describe(const AutoplayMatch& m) {
   if (m.timedOut) return fmt::format("{} lose: the match time limit of {:.0f} s ran out", m.level, m.seconds);

@@ -72,6 +72,10 @@ class AutoplayBot {
   // A match that lasts longer than this (seconds from its level's load) ends as a loss, and
   // its level is played again; 0 or less: no limit.
   void SetMatchSeconds(float seconds) { _matchSeconds = seconds; }
+  // Whether the run goes on into the scene that the last match's results screen asks for:
+  // by default it stops in that frame, before the next level is built (nobody would play
+  // it); a recorded run builds it, as its playback does.
+  void SetLoadsNextLevelAtEnd(bool loads) { _loadsNextLevelAtEnd = loads; }
   // The level the game refused (its stand-in scene was shown; the run stops), or empty.
   const std::string& refusedLevel() const { return _refusedLevel; }
   const std::vector<std::string>& refusedMessages() const { return _refusedMessages; }
@@ -108,6 +112,9 @@ class AutoplayBot {
   void PlayRace();
   void PlayResults();
   void Report(bool finished);
+  // Before the frame's scene load (a hook after the frame's late update): the last match
+  // ends as its results screen asks for the next scene, and that scene is not built.
+  void BeforeSceneLoad();
 
   // Steering ----------------------------------------------------------------------------
   void Steer(const Character& player, int stageIndex);
@@ -158,6 +165,8 @@ class AutoplayBot {
   bool _resultsSeen = false;
   bool _crownTaken = false;     // the race ended at the crown
   float _tapCooldown = 0;
+  bool _loadsNextLevelAtEnd = false;
+  int _loadHook = 0;
 
   // The race.
   Way _way = Way::None;

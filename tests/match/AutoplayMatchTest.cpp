@@ -75,9 +75,11 @@ class MatchAutoplayTest : public testing::Test {
 
 TEST_F(MatchAutoplayTest, TheBotWinsTheFirstLevelCollectsTheRewardAndMovesOn) {
   std::vector<AutoplayMatch> reports;
+  std::string askedFor;  // the scene load pending as the match is reported
   AutoplayBot bot(1, [&](const AutoplayMatch& match, const std::string& line) {
     reports.push_back(match);
     lines_.push_back(line);
+    askedFor = engine::SceneManager::Get().PendingLoad();
   });
   bool resultsShown = false;
   const bool over = Play(bot, 120, [&] {
@@ -138,8 +140,11 @@ TEST_F(MatchAutoplayTest, TheBotWinsTheFirstLevelCollectsTheRewardAndMovesOn) {
   EXPECT_EQ(starts, 1) << "one start report for the one start tap";
   EXPECT_EQ(finishes, 1) << "one finish report, a win on level 0";
 
+  EXPECT_EQ(askedFor, "Level02") << "a win leads to the next level";
+  // The bot's last match is over: the run stops in this frame, without building the next level.
+  EXPECT_EQ(engine::SceneManager::Get().PendingLoad(), "");
   engine::Loop::RunFrame(1.0f / 60);
-  EXPECT_EQ(SceneName(), "Level02") << "a win leads to the next level";
+  EXPECT_EQ(SceneName(), "Level01") << "the next level is not built for a run that has stopped";
   const GameSaves* saves = Kestrum::Service<GameSaves>::Get(false);
   ASSERT_NE(saves, nullptr);
   EXPECT_EQ(saves->levelState->currentLevel, 1) << "the progress moved on";

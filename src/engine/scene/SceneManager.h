@@ -50,6 +50,9 @@ class SceneManager {
   Scene* ActiveScene() { return active_.get(); }
   Scene* PersistentScene() { return persistent_.get(); }
   const std::string& PendingLoad() const { return pendingLoad_; }
+  // Forgets the load asked for this frame: the current scene stays (a run that stops at the
+  // end of this frame has no use for the next one).
+  void CancelPendingLoad() { pendingLoad_.clear(); }
 
   // Frame phases, called by the frame loop.
   void StartPending();
