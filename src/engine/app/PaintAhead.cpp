@@ -20,6 +20,8 @@ void AddGlyphs(bool bold, std::string_view text) {
 
 void PaintAhead(const DrawList2D& list) {
   for (const DrawItem2D& item : list.items) {
+    // What the UI pass skips (fully transparent) is painted when it shows.
+    if (item.color.a <= 0 && (item.kind != DrawItem2D::Kind::Text || item.outlineColor.a <= 0)) continue;
     if (item.kind == DrawItem2D::Kind::Sprite) SpriteRegistry::Get(item.spriteId);
     if (item.kind == DrawItem2D::Kind::Text) AddGlyphs(item.bold, item.text);
   }

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/app/PaintAhead.h"
+#include "engine/app/StartupMemory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
@@ -192,6 +193,8 @@ void WindowBackend::EndFrame() {
     firstSceneShown_ = true;
     glFinish();
     Log::Info("Window| first scene picture shown {:.0f} ms after start", MillisecondsSinceStart());
+    const size_t dropped = ReleaseStartupMemory();
+    Log::Info("Window| start-up memory given back ({} MiB of shader compiler pages)", dropped >> 20);
   }
 }
 

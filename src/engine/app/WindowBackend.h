@@ -46,6 +46,9 @@ struct WindowOptions : GlWindowOptions {
 // picture's sprites and glyphs (PaintAhead), then takes the context over and draws. Failing
 // to open then ends the run with the reason in Failure().
 //
+// When the first scene picture is shown, the memory only the start-up needed is given back
+// (ReleaseStartupMemory).
+//
 // At most two frames are in flight: after each swap it waits until the frame before the
 // one just swapped is drawn (a fence per frame), so the driver never queues frames up.
 //
