@@ -698,7 +698,10 @@ void PhysicsWorld::ApplyPendingMoves() {
     rb->lastPosition_ = position;
     rb->lastRotation_ = rotation;
     if (!rb->body_ || !rb->inWorld_) {
+      // Out of the world (a kinematic body without solids): the triggers riding on it still
+      // go where it went; its own components ignored the move as the body's.
       rb->poseStale_ = rb->body_ != nullptr;
+      for (Collider* t : rb->triggers_) PlaceOwnObject(t);
       continue;
     }
     btRigidBody* body = rb->body_.get();

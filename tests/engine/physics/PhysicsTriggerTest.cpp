@@ -258,4 +258,27 @@ TEST_F(PhysicsTriggerTest, EnterOrderFollowsArrivalAcrossSteps) {
   EXPECT_EQ(log, (Log{"enter:early", "enter:late"})) << "blocks are reported in the order they arrived";
 }
 
+// A kinematic body without solids stays out of the world; MovePosition still carries the
+// triggers that ride on it.
+TEST_F(PhysicsTriggerTest, TriggersOnABodyWithoutSolidsFollowItsMovePosition) {
+  GameObject* carrier = GameObject::Create("carrier");
+  auto* rb = carrier->AddComponent<engine::Rigidbody>();
+  rb->SetKinematic(true);
+  GameObject* sensor = GameObject::Create("sensor", carrier->transform());
+  auto* sphere = sensor->AddComponent<engine::SphereCollider>();
+  sphere->SetRadius(0.5f);
+  sphere->SetTrigger(true);
+  Listen(sensor, "");
+  Named(Block({0, 0, 3}, true), "block");
+  Steps(2);
+  EXPECT_TRUE(log.empty());
+  for (int i = 1; i <= 10; ++i) {
+    rb->MovePosition({0, 0, 0.3f * i});
+    Steps(1);
+  }
+  EXPECT_EQ(log, (Log{"enter:block"})) << "the trigger went along and met the block";
+  EXPECT_EQ(Physics::OverlapSphere({0, 0, 3}, 0.1f, Physics::kAllLayers).size(), 2u)
+      << "a query finds the trigger where its body went";
+}
+
 }  // namespace
