@@ -50,6 +50,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   // The kinematic and dynamic bodies in the order of the object array (taken afresh with
   // `refresh`, else as last taken).
   const btAlignedObjectArray<btCollisionObject*>& BodiesInArrayOrder(bool refresh);
+  // The kinematic and dynamic bodies in the world.
+  const btAlignedObjectArray<btRigidBody*>& MovableBodies() const { return m_nonStaticRigidBodies; }
 
  protected:
   // Bodies change kind only out of the world (they are taken out and added again), so the

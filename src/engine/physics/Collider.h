@@ -11,6 +11,7 @@
 
 class btCollisionShape;
 class btCollisionObject;
+struct btDbvtNode;
 
 namespace engine {
 
@@ -79,6 +80,7 @@ class Collider : public Component {
   std::unique_ptr<btCollisionShape> shape_;
   glm::vec3 shapeScale_{1};
   std::unique_ptr<btCollisionObject> object_;  // own object: static colliders and all triggers
+  btDbvtNode* queryLeaf_ = nullptr;           // its leaf among the static solids (not for triggers)
   Rigidbody* body_ = nullptr;                 // attached body while in the world
   Ref<Rigidbody> reportBody_;                  // the body whose object hears this collider's trigger events
   int slot_ = -1;                              // index among the body's solids or triggers

@@ -6,6 +6,7 @@
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SolidQueryTree.h"
 #include "engine/physics/SphereBoxSweep.h"
 #include "engine/scene/GameObject.h"
 
@@ -102,9 +103,10 @@ bool BoxOf(const btCollisionObject* o, OrientedBox* box) {
   return true;
 }
 
-// A sphere cast along the broadphase's tree: boxes are met exactly (SweepSphereBox), other
-// shapes by Bullet's convex cast.
-struct SphereSweep : btBroadphaseRayCallback {
+// A sphere cast: boxes are met exactly (SweepSphereBox), other shapes by Bullet's convex
+// cast. The candidates come from the broadphase's tree, or, for casts that ignore triggers,
+// from the static solids' tree and the bodies.
+struct SphereSweep : btBroadphaseRayCallback, btDbvt::ICollide {
   SphereSweep(const glm::vec3& origin, const glm::vec3& dir, float length, float radius, SweepCallback& cb)
       : origin(origin), dir(dir), length(length), sphere(radius), result(cb) {
     for (int i = 0; i < 3; ++i) {
@@ -117,20 +119,45 @@ struct SphereSweep : btBroadphaseRayCallback {
   }
 
   bool process(const btBroadphaseProxy* proxy) override {
+    return Visit(static_cast<btCollisionObject*>(proxy->m_clientObject));
+  }
+  void Process(const btDbvtNode* leaf) override { Visit(static_cast<btCollisionObject*>(leaf->data)); }
+
+  // The bodies, each tested when its broadphase box, grown by the sphere, lies on the way.
+  void VisitBodies(const btAlignedObjectArray<btRigidBody*>& bodies) {
+    const btVector3 reach(sphere.getRadius(), sphere.getRadius(), sphere.getRadius());
+    const btVector3 start = ToBt(origin);
+    for (int i = 0; i < bodies.size(); ++i) {
+      btRigidBody* body = bodies[i];
+      const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+      if (!proxy || !result.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
+      const btVector3 bounds[2] = {proxy->m_aabbMin - reach, proxy->m_aabbMax + reach};
+      btScalar tmin = 1, lambdaMin = 0;
+      if (!btRayAabb2(start, m_rayDirectionInverse, m_signs, bounds, tmin, lambdaMin, m_lambda_max)) continue;
+      Visit(body);
+    }
+  }
+
+  bool Visit(btCollisionObject* o) {
     if (result.m_closestHitFraction == 0) return false;
-    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!result.needsCollision(o->getBroadphaseHandle())) return true;
     OrientedBox box;
     if (!BoxOf(o, &box)) {
+      otherShapes = true;
       btCollisionWorld::objectQuerySingle(&sphere, from, to, o, o->getCollisionShape(), o->getWorldTransform(), result, 0);
       return true;
     }
     SphereSweepHit hit;
     if (!SweepSphereBox(origin, dir, length, sphere.getRadius(), box, &hit)) return true;
     const float fraction = length > 0 ? hit.distance / length : 0;
-    if (fraction >= result.m_closestHitFraction || fraction <= kStartFraction) return true;
+    if (fraction > result.m_closestHitFraction || fraction <= kStartFraction) return true;
+    if (fraction == result.m_closestHitFraction) {
+      if (result.collider && result.filter.Accept(o, -1)) tie = true;
+      return true;
+    }
     Collider* c = result.filter.Accept(o, -1);
     if (!c) return true;
+    tie = false;
     result.collider = c;
     result.m_closestHitFraction = fraction;
     result.m_hitCollisionObject = o;
@@ -144,7 +171,22 @@ struct SphereSweep : btBroadphaseRayCallback {
   btSphereShape sphere;
   btTransform from, to;
   SweepCallback& result;
+  // The nearest hit is shared by two colliders: the first met wins, and which is first
+  // depends on the order of the walk.
+  bool tie = false;
+  bool otherShapes = false;  // a shape other than a box was cast against
 };
+
+bool TakeHit(const SweepCallback& cb, float length, RaycastHit* hit) {
+  if (!cb.hasHit() || !cb.collider) return false;
+  if (hit) {
+    hit->point = ToGlm(cb.m_hitPointWorld);
+    hit->normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
+    hit->distance = cb.m_closestHitFraction * length;
+    hit->collider = cb.collider;
+  }
+  return true;
+}
 
 float CastLength(float maxDistance) {
   return std::isfinite(maxDistance) ? std::clamp(maxDistance, 0.0f, kFarthest) : kFarthest;
@@ -185,19 +227,24 @@ bool Physics::SphereCast(const glm::vec3& origin, float radius, const glm::vec3&
   const glm::vec3 dir = glm::normalize(direction);
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * length);
-  SweepCallback cb(from, to, {layerMask, HitsTriggers(triggers)});
-  SphereSweep sweep(origin, dir, length, radius, cb);
-  // The tree is walked with the ray of the sphere's centre and boxes grown by the sphere.
+  const QueryFilter filter{layerMask, HitsTriggers(triggers)};
+  // The trees are walked with the ray of the sphere's centre and boxes grown by the sphere.
   const btVector3 reach(radius, radius, radius);
-  world.bullet().broadphase->rayTest(from, to, sweep, -reach, reach);
-  if (!cb.hasHit() || !cb.collider) return false;
-  if (hit) {
-    hit->point = ToGlm(cb.m_hitPointWorld);
-    hit->normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
-    hit->distance = cb.m_closestHitFraction * length;
-    hit->collider = cb.collider;
+  // A cast that ignores triggers looks at the static solids and the bodies only. Where that
+  // cannot tell what the broadphase's walk would have met first (two colliders at the same
+  // nearest distance, or shapes other than boxes) the broadphase is walked after all, so a
+  // cast meets the same collider either way.
+  if (!filter.triggers) {
+    SweepCallback cb(from, to, filter);
+    SphereSweep sweep(origin, dir, length, radius, cb);
+    world.staticSolids().RayWalk(from, ToBt(dir), length, -reach, reach, sweep);
+    sweep.VisitBodies(world.bullet().world->MovableBodies());
+    if (!sweep.tie && !sweep.otherShapes) return TakeHit(cb, length, hit);
   }
-  return true;
+  SweepCallback cb(from, to, filter);
+  SphereSweep sweep(origin, dir, length, radius, cb);
+  world.bullet().broadphase->rayTest(from, to, sweep, -reach, reach);
+  return TakeHit(cb, length, hit);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& position, float radius, std::uint32_t layerMask,

@@ -8,6 +8,7 @@
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SolidQueryTree.h"
 #include "engine/physics/TriggerContacts.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Loop.h"
@@ -58,6 +59,7 @@ PhysicsWorld::PhysicsWorld() {
   layerMatrix_.fill(~0u);
   bullet_ = std::make_unique<BulletWorld>(&layerMatrix_);
   triggers_ = std::make_unique<TriggerContacts>();
+  staticSolids_ = std::make_unique<SolidQueryTree>();
   worldAlive = true;
   hookId_ = Loop::AddHook(LoopPhase::AfterFixedUpdate, [] { PhysicsWorld::Get().Step(); });
 }
@@ -483,16 +485,20 @@ void PhysicsWorld::AddOwnObject(Collider* c) {
   const BroadphaseFilter filter = FilterOf(layerMatrix_, object.get());
   bullet_->world->addCollisionObject(object.get(), filter.group, filter.mask);
   bullet_->world->updateSingleAabb(object.get());
+  if (!c->isTrigger_) c->queryLeaf_ = staticSolids_->Insert(object.get());
   c->object_ = std::move(object);
 }
 
 void PhysicsWorld::RemoveOwnObject(Collider* c) {
+  if (c->queryLeaf_) staticSolids_->Remove(c->queryLeaf_);
+  c->queryLeaf_ = nullptr;
   if (c->object_) Retire(std::move(c->object_));
 }
 
 void PhysicsWorld::PlaceOwnObject(Collider* c) {
   c->object_->setWorldTransform(ToBt(c->WorldCenter(), c->transform()->rotation()));
   bullet_->world->updateSingleAabb(c->object_.get());
+  if (c->queryLeaf_) staticSolids_->Update(c->queryLeaf_);
 }
 
 bool PhysicsWorld::UpdateRelativePose(Collider* c) {

@@ -18,6 +18,7 @@ class Rigidbody;
 class TriggerContacts;
 namespace physics_internal {
 struct BulletWorld;
+class SolidQueryTree;
 }
 
 // The Bullet world behind the scene's colliders and bodies, and the one place that keeps the
@@ -58,6 +59,7 @@ class PhysicsWorld {
 
   // Internal to the physics module.
   physics_internal::BulletWorld& bullet() { return *bullet_; }
+  physics_internal::SolidQueryTree& staticSolids() { return *staticSolids_; }
   const std::array<std::uint32_t, 32>& layerMatrix() const { return layerMatrix_; }
   std::array<std::uint32_t, 32>& layerMatrix() { return layerMatrix_; }
   const glm::vec3& gravity() const { return gravity_; }
@@ -125,6 +127,7 @@ class PhysicsWorld {
 
   std::unique_ptr<physics_internal::BulletWorld> bullet_;
   std::unique_ptr<TriggerContacts> triggers_;
+  std::unique_ptr<physics_internal::SolidQueryTree> staticSolids_;  // outlives world rebuilds
   std::array<std::uint32_t, 32> layerMatrix_;
   glm::vec3 gravity_{0, -9.81f, 0};
   std::vector<Collider*> dirtyColliders_;

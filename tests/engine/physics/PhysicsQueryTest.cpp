@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "engine/physics/PhysicsTestSupport.h"
 
@@ -148,6 +151,78 @@ TEST_F(PhysicsQueryTest, SphereCastMeetsLedgeEdgesAndTheNearestGround) {
   EXPECT_NEAR(hit.point.y, 0.9f, 0.02f) << "and finds its top";
   ASSERT_TRUE(GroundProbe({0, 1.5f, -1.0f}, &hit, 1u, QueryTriggerInteraction::Ignore));
   EXPECT_EQ(hit.collider->gameObject()->name, "floor") << "further back only the floor is under the probe";
+}
+
+// Casts that ignore triggers walk the static solids and the bodies instead of the broadphase:
+// on a field of solids, trigger blocks and bodies, moved, resized, disabled and re-layered
+// between rounds, they meet what the full walk meets with the triggers' layer masked out.
+TEST_F(PhysicsQueryTest, SphereCastsIgnoringTriggersMeetWhatTheFullWalkMeets) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  auto turn = [&] { return glm::angleAxis(3.1f * unit(random), glm::normalize(glm::vec3(unit(random), unit(random), unit(random)))); };
+  std::vector<GameObject*> solids;
+  for (int i = 0; i < 60; ++i) {
+    GameObject* go = GameObject::Create("solid" + std::to_string(i));
+    go->SetLayer(i % 2);
+    go->transform()->SetPositionAndRotation({8 * unit(random), 3 * unit(random), 8 * unit(random)}, turn());
+    if (i % 7 == 0)
+      go->AddComponent<engine::SphereCollider>()->SetRadius(0.3f + 0.4f * std::abs(unit(random)));
+    else
+      go->AddComponent<engine::BoxCollider>()->SetSize({0.2f + 2 * std::abs(unit(random)), 0.2f + std::abs(unit(random)),
+                                                        0.2f + 2 * std::abs(unit(random))});
+    solids.push_back(go);
+  }
+  for (int i = 0; i < 200; ++i) {
+    GameObject* go = GameObject::Create("trigger");
+    go->SetLayer(3);
+    go->transform()->SetPosition({8 * unit(random), 3 * unit(random), 8 * unit(random)});
+    go->AddComponent<engine::BoxCollider>()->SetTrigger(true);
+    if (i % 2) go->AddComponent<engine::Rigidbody>()->SetKinematic(true);
+  }
+  std::vector<GameObject*> bodies;
+  for (int i = 0; i < 8; ++i) bodies.push_back(Block({8 * unit(random), 3 * unit(random), 8 * unit(random)}, i % 2, i % 2));
+  const std::uint32_t noTriggerLayer = ~(1u << 3);
+  int hits = 0;
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 300; ++i) {
+      const glm::vec3 from(10 * unit(random), 5 * unit(random), 10 * unit(random));
+      const glm::vec3 dir = i % 3 ? glm::vec3(0, -1, 0) : glm::vec3(unit(random), unit(random), unit(random));
+      const float radius = 0.05f + 0.5f * std::abs(unit(random));
+      const std::uint32_t mask = i % 4 ? Physics::kAllLayers : 1u;
+      RaycastHit fast, full;
+      const bool a = Physics::SphereCast(from, radius, dir, &fast, 20, mask, QueryTriggerInteraction::Ignore);
+      const bool b = Physics::SphereCast(from, radius, dir, &full, 20, mask & noTriggerLayer, QueryTriggerInteraction::Collide);
+      const std::string what = "round " + std::to_string(round) + ", cast " + std::to_string(i);
+      ASSERT_EQ(a, b) << what;
+      if (!a) continue;
+      ++hits;
+      EXPECT_EQ(fast.collider, full.collider) << what;
+      EXPECT_EQ(fast.distance, full.distance) << what;
+      EXPECT_EQ(fast.point, full.point) << what;
+    }
+    // Between rounds the field changes: moves, a new size, a collider off, a layer changed.
+    for (int i = round; i < 60; i += 4) solids[i]->transform()->SetPosition({8 * unit(random), 3 * unit(random), 8 * unit(random)});
+    if (auto* box = solids[1 + round]->GetComponent<engine::BoxCollider>()) box->SetSize({3, 0.5f, 3});
+    solids[10 + round]->GetComponent<engine::Collider>()->SetEnabled(round % 2 == 0);
+    solids[20 + round]->SetLayer(round % 2);
+    solids[30 + round]->SetLayer(3);
+    solids[30 + round]->GetComponent<engine::Collider>()->SetTrigger(true);
+    bodies[round]->transform()->SetPosition({8 * unit(random), 0, 8 * unit(random)});
+    Steps(5);
+  }
+  EXPECT_GT(hits, 120) << "enough casts hit something to compare";
+
+  // Coplanar floors side by side: a probe over a seam meets both at once, and takes the one
+  // the full walk takes.
+  for (int i = 0; i < 6; ++i) Floor(-5, {2, 1, 2}, 0, {2.0f * i - 5, 0, 20});
+  for (int i = 0; i < 12; ++i) {
+    const glm::vec3 at(-5 + i, 0, 20 + 0.1f * (i % 3));
+    RaycastHit fast, full;
+    ASSERT_TRUE(GroundProbe(at, &fast, 1u, QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(GroundProbe(at, &full, 1u, QueryTriggerInteraction::Collide));
+    EXPECT_EQ(fast.collider, full.collider) << "probe at x " << at.x;
+    EXPECT_EQ(fast.point, full.point) << "probe at x " << at.x;
+  }
 }
 
 TEST_F(PhysicsQueryTest, OverlapSphereListsEachTouchingColliderOnce) {
