@@ -57,7 +57,14 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
     return nullptr;
   }
   std::unique_ptr<Font> font(new Font);
-  font->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Read in one go: the game waits for its fonts before its window starts to open.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    font->data_.resize(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(font->data_.data()), size)) font->data_.clear();
+  }
   font->impl_ = std::make_unique<Impl>();
   const unsigned char* data = font->data_.data();
   if (font->data_.empty() || stbtt_GetNumberOfFonts(data) < 1 ||
