@@ -93,17 +93,26 @@ struct Renderer::SceneTarget {
     glBindRenderbuffer(GL_RENDERBUFFER, color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);  // whole words to clear (ClearColorAndDepth)
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     width = complete ? w : 0;
     height = complete ? h : 0;
     return complete;
   }
 };
+
+// The window's depth buffer shares its words with an unused stencil. Clearing depth alone
+// keeps the stencil bits, which Mesa's software rasteriser does word by word (read, mask,
+// write); clearing both sets whole words, about four times faster.
+void Renderer::ClearColorAndDepth() {
+  glStencilMask(0xff);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
 
 const char* RenderPassName(RenderPass pass) {
   static constexpr const char* kNames[] = {"prepare", "shadow", "clear", "sky", "opaque", "water",
@@ -155,7 +164,7 @@ void Renderer::Render(int width, int height) {
     glViewport(0, 0, width, height);
     const glm::vec3 clear = RenderSettings::Current().skyHorizonColor;
     glClearColor(clear.r, clear.g, clear.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearColorAndDepth();
   }
   if (drawList_) {
     if (!camera) p.ui.Prepare(*drawList_);
@@ -202,7 +211,7 @@ void Renderer::RenderScene(const Camera& camera, GLuint framebuffer, int width, 
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glClearColor(clear.r, clear.g, clear.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ClearColorAndDepth();
   // Timed on its own, the clear is a pass over the whole picture; in a frame it is not.
   EndPass(RenderPass::Clear);
   p.sky.Draw(view_, settings);

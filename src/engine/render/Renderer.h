@@ -68,6 +68,7 @@ class Renderer {
   // Draws the camera's view into the bound framebuffer of `width` x `height`.
   void RenderScene(const Camera& camera, unsigned framebuffer, int width, int height);
   void EndPass(RenderPass pass);
+  static void ClearColorAndDepth();
   std::unique_ptr<Passes> passes_;
   std::unique_ptr<SceneTarget> target_;
   float sceneScale_ = 1.0f;
