@@ -20,6 +20,7 @@ struct Mapping {
   bool readOnly = false;
   std::string path;
   size_t anonymousKb = 0;
+  size_t residentKb = 0;
 };
 
 // The mappings of the process with what madvise needs to know: a page made private by a
@@ -43,6 +44,8 @@ std::vector<Mapping> ReadMappings() {
       maps.push_back(m);
     } else if (!maps.empty() && line.rfind("Anonymous:", 0) == 0) {
       maps.back().anonymousKb = std::strtoull(line.c_str() + 10, nullptr, 10);
+    } else if (!maps.empty() && line.rfind("Rss:", 0) == 0) {
+      maps.back().residentKb = std::strtoull(line.c_str() + 4, nullptr, 10);
     }
   }
   return maps;
@@ -54,7 +57,7 @@ size_t DropCleanFilePages(std::string_view pathPart) {
   size_t dropped = 0;
   for (const Mapping& m : ReadMappings()) {
     if (m.path.find(pathPart) == std::string::npos || !m.readOnly || m.anonymousKb != 0) continue;
-    if (madvise(reinterpret_cast<void*>(m.start), m.end - m.start, MADV_DONTNEED) == 0) dropped += m.end - m.start;
+    if (madvise(reinterpret_cast<void*>(m.start), m.end - m.start, MADV_DONTNEED) == 0) dropped += m.residentKb * 1024;
   }
   return dropped;
 }

@@ -11,12 +11,12 @@ namespace engine {
 //   while the first frame's shaders were built). Only read-only pages that are still the
 //   file's own are dropped: they stay in the page cache and come back on their next use,
 //   when a new shader variant is compiled.
-// Returns the bytes of compiler pages dropped (the log reports it).
+// Returns the resident bytes of compiler pages dropped (the log reports it).
 size_t ReleaseStartupMemory();
 
 // Drops the resident pages of the read-only mappings of files whose path holds `pathPart`,
 // but never a mapping holding a page the process changed (such a page is its own copy and
-// would read back as the file's bytes). Returns the bytes of the mappings dropped.
+// would read back as the file's bytes). Returns the resident bytes dropped.
 size_t DropCleanFilePages(std::string_view pathPart);
 
 }  // namespace engine
