@@ -33,6 +33,9 @@ void ConfigureCollisionMatrix() {
   for (int a : kGameLayers)
     for (int b = 0; b < 32; ++b) engine::Physics::IgnoreLayerCollision(a, b, true);
   for (const auto& [a, b] : kMeeting) engine::Physics::IgnoreLayerCollision(a, b, false);
+  // Sight spheres meet only the pick-up spheres: they stay out of the broadphase, where each
+  // would drag its wide box through the blocks every step.
+  engine::Physics::SetSensorLayer(kSight);
 }
 
 }  // namespace Client::Layers

@@ -17,6 +17,9 @@ namespace engine {
 
 class Rigidbody;
 class PhysicsWorld;
+namespace physics_internal {
+class SensorSpheres;
+}
 
 // A shape on a scene object that takes part in physics while it is enabled and its object is
 // active. A rigid body on the object or on a parent carries it (the colliders of a body form
@@ -67,6 +70,7 @@ class Collider : public Component {
   friend class PhysicsWorld;
   friend class Rigidbody;
   friend class TriggerContacts;
+  friend class physics_internal::SensorSpheres;
 
   glm::vec3 center_{0};
   bool isTrigger_ = false;
@@ -81,6 +85,10 @@ class Collider : public Component {
   glm::vec3 shapeScale_{1};
   std::unique_ptr<btCollisionObject> object_;  // own object: static colliders and all triggers
   btDbvtNode* queryLeaf_ = nullptr;           // its leaf among the static solids (not for triggers)
+  // A sphere trigger on a sensor layer (out of the broadphase), or one that sensors may meet.
+  enum SphereRole : std::uint8_t { kNoSphereRole, kSensorSphere, kPartnerSphere };
+  SphereRole sphereRole_ = kNoSphereRole;
+  int sphereSlot_ = -1;
   Rigidbody* body_ = nullptr;                 // attached body while in the world
   Ref<Rigidbody> reportBody_;                  // the body whose object hears this collider's trigger events
   int slot_ = -1;                              // index among the body's solids or triggers

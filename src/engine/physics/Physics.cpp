@@ -285,6 +285,17 @@ std::uint32_t Physics::GetLayerCollisionMask(int layer) {
   return PhysicsWorld::Get().layerMatrix()[layer];
 }
 
+void Physics::SetSensorLayer(int layer, bool sensor) {
+  if (layer < 0 || layer > 31) return;
+  PhysicsWorld& world = PhysicsWorld::Get();
+  const std::uint32_t bit = 1u << layer;
+  world.SetSensorLayers(sensor ? world.sensorLayers() | bit : world.sensorLayers() & ~bit);
+}
+
+bool Physics::IsSensorLayer(int layer) {
+  return layer >= 0 && layer <= 31 && ((PhysicsWorld::Get().sensorLayers() >> layer) & 1u);
+}
+
 glm::vec3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
 
 void Physics::SetGravity(const glm::vec3& g) { PhysicsWorld::Get().SetGravity(g); }

@@ -55,6 +55,12 @@ class Physics {
   // The layers that `layer` meets (its row of the matrix).
   static std::uint32_t GetLayerCollisionMask(int layer);
 
+  // Sphere triggers on a sensor layer stay out of the broadphase and meet only sphere
+  // triggers, of the layers the matrix lets them meet: cheap wide sensors that move every
+  // step. Queries do not see them. Colliders of other shapes on the layer are treated as usual.
+  static void SetSensorLayer(int layer, bool sensor = true);
+  static bool IsSensorLayer(int layer);
+
   static glm::vec3 gravity();
   static void SetGravity(const glm::vec3& g);
 

@@ -8,6 +8,7 @@
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SensorSpheres.h"
 #include "engine/physics/SolidQueryTree.h"
 #include "engine/physics/TriggerContacts.h"
 #include "engine/scene/GameObject.h"
@@ -60,6 +61,7 @@ PhysicsWorld::PhysicsWorld() {
   bullet_ = std::make_unique<BulletWorld>(&layerMatrix_);
   triggers_ = std::make_unique<TriggerContacts>();
   staticSolids_ = std::make_unique<SolidQueryTree>();
+  sensors_ = std::make_unique<SensorSpheres>();
   worldAlive = true;
   hookId_ = Loop::AddHook(LoopPhase::AfterFixedUpdate, [] { PhysicsWorld::Get().Step(); });
 }
@@ -114,7 +116,19 @@ void PhysicsWorld::LayerMatrixChanged() {
   if (bullet_->world->getNumCollisionObjects() > 0) RebuildWorld();
 }
 
+// Colliders on the layers that change side go out of the world and come back at the next
+// sync, on their new side.
+void PhysicsWorld::SetSensorLayers(std::uint32_t layers) {
+  const std::uint32_t changed = layers ^ sensorLayers_;
+  if (!changed) return;
+  sensorLayers_ = layers;
+  for (const auto& [id, c] : colliders_)
+    if ((changed >> LayerOf(c)) & 1u) MarkDirty(c, kDirtAttach);
+}
+
 void PhysicsWorld::Reset() {
+  SyncTransforms();
+  SetSensorLayers(0);
   SyncTransforms();
   layerMatrix_.fill(~0u);
   gravity_ = glm::vec3(0, -9.81f, 0);
@@ -482,21 +496,30 @@ void PhysicsWorld::AddOwnObject(Collider* c) {
   object->setActivationState(ISLAND_SLEEPING);
   object->setIslandTag(-1);  // what Bullet's island pass gives static objects (DynamicsWorld skips them)
   object->setCompanionId(-2);
+  const bool sphereTrigger = c->isTrigger_ && c->shape_->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+  if (sphereTrigger && ((sensorLayers_ >> LayerOf(c)) & 1u)) {
+    c->object_ = std::move(object);  // never in the world: SensorSpheres finds its touches
+    sensors_->AddSensor(c);
+    return;
+  }
   const BroadphaseFilter filter = FilterOf(layerMatrix_, object.get());
   bullet_->world->addCollisionObject(object.get(), filter.group, filter.mask);
   bullet_->world->updateSingleAabb(object.get());
   if (!c->isTrigger_) c->queryLeaf_ = staticSolids_->Insert(object.get());
   c->object_ = std::move(object);
+  if (sphereTrigger) sensors_->AddPartner(c);
 }
 
 void PhysicsWorld::RemoveOwnObject(Collider* c) {
   if (c->queryLeaf_) staticSolids_->Remove(c->queryLeaf_);
   c->queryLeaf_ = nullptr;
+  sensors_->Remove(c);
   if (c->object_) Retire(std::move(c->object_));
 }
 
 void PhysicsWorld::PlaceOwnObject(Collider* c) {
   c->object_->setWorldTransform(ToBt(c->WorldCenter(), c->transform()->rotation()));
+  if (c->sphereRole_ == Collider::kSensorSphere) return;
   bullet_->world->updateSingleAabb(c->object_.get());
   if (c->queryLeaf_) staticSolids_->Update(c->queryLeaf_);
 }
@@ -750,9 +773,12 @@ void PhysicsWorld::Step() {
   bullet_->dispatcher->triggerTests = 0;
   bullet_->world->stepSimulation(dt, 0, dt);  // no sub-steps: exactly one step of dt
   lastTriggerTests_ = bullet_->dispatcher->triggerTests;
+  // On the poses the step saw, before dynamic bodies carry their triggers on.
+  sensorKeys_.clear();
+  if (!sensors_->empty()) sensors_->Touching(layerMatrix_, sensorKeys_);
   WriteBackPoses();
   ++steps_;
-  triggers_->Scan(*bullet_, layerMatrix_);
+  triggers_->Scan(*bullet_, layerMatrix_, sensorKeys_);
   triggers_->Deliver();
 }
 

@@ -19,6 +19,7 @@ class TriggerContacts;
 namespace physics_internal {
 struct BulletWorld;
 class SolidQueryTree;
+class SensorSpheres;
 }
 
 // The Bullet world behind the scene's colliders and bodies, and the one place that keeps the
@@ -65,6 +66,8 @@ class PhysicsWorld {
   const glm::vec3& gravity() const { return gravity_; }
   void SetGravity(const glm::vec3& g);
   void LayerMatrixChanged();
+  std::uint32_t sensorLayers() const { return sensorLayers_; }
+  void SetSensorLayers(std::uint32_t layers);
   static Collider* SolidOf(const Rigidbody* body, int childIndex);
   static std::uint32_t SolidLayerBits(const Rigidbody* body);
   Collider* FindCollider(std::uint32_t id) const;
@@ -128,6 +131,9 @@ class PhysicsWorld {
   std::unique_ptr<physics_internal::BulletWorld> bullet_;
   std::unique_ptr<TriggerContacts> triggers_;
   std::unique_ptr<physics_internal::SolidQueryTree> staticSolids_;  // outlives world rebuilds
+  std::unique_ptr<physics_internal::SensorSpheres> sensors_;
+  std::uint32_t sensorLayers_ = 0;
+  std::vector<std::uint64_t> sensorKeys_;
   std::array<std::uint32_t, 32> layerMatrix_;
   glm::vec3 gravity_{0, -9.81f, 0};
   std::vector<Collider*> dirtyColliders_;

@@ -22,7 +22,7 @@ std::uint32_t SecondOf(std::uint64_t key) { return static_cast<std::uint32_t>(ke
 
 }  // namespace
 
-void TriggerContacts::Scan(BulletWorld& world, const LayerMatrix& matrix) {
+void TriggerContacts::Scan(BulletWorld& world, const LayerMatrix& matrix, const std::vector<std::uint64_t>& extra) {
   found_.clear();
   btDispatcher* dispatcher = world.dispatcher.get();
   const int manifolds = dispatcher->getNumManifolds();
@@ -43,6 +43,7 @@ void TriggerContacts::Scan(BulletWorld& world, const LayerMatrix& matrix) {
       found_.push_back(KeyOf(c0->id(), c1->id()));
     }
   }
+  found_.insert(found_.end(), extra.begin(), extra.end());
   // Manifolds keep their order from step to step: the same keys in the same order are the
   // same contacts, with nothing to sort or compare.
   if (found_ == lastFound_) return;

@@ -16,7 +16,9 @@ class Collider;
 // object of the body it rides on.
 class TriggerContacts {
  public:
-  void Scan(physics_internal::BulletWorld& world, const physics_internal::LayerMatrix& matrix);
+  // `extra` are touching pairs found outside Bullet (sensor spheres), as pair keys.
+  void Scan(physics_internal::BulletWorld& world, const physics_internal::LayerMatrix& matrix,
+            const std::vector<std::uint64_t>& extra = {});
   // Delivers the events of the last scan: exits first, then enters, each in pair order.
   void Deliver();
   // The collider is being destroyed: the pairs it was in end now, and their other sides hear

@@ -1,0 +1,48 @@
+#pragma once
+// Internal to the physics module: sphere triggers on sensor layers (a runner's wide sight),
+// kept out of Bullet's broadphase. There a large sphere that moves every step drags its box
+// through tens of thousands of block boxes that its layer never meets; here a sensor meets
+// only sphere triggers (the partners: every sphere trigger in the world on a layer a sensor
+// layer meets, sensors included), found by one sorted sweep along x per step.
+//
+// Bullet's sphere pair test counts a touch when the distance of the centres less both radii
+// is <= 0, on the poses the step saw; the same sums in the same float arithmetic are done
+// here, so the pairs that touch, and the trigger events, are the same.
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/BulletWorld.h"
+
+namespace engine {
+class Collider;
+}
+
+namespace engine::physics_internal {
+
+class SensorSpheres {
+ public:
+  // A sensor's own object stays out of the world; a partner's is in it.
+  void AddSensor(Collider* c);
+  void AddPartner(Collider* c);
+  void Remove(Collider* c);
+  bool empty() const { return sensors_.empty(); }
+
+  // Appends the touching pairs of this step, each once, as the colliders' pair keys (smaller
+  // id << 32 | larger id).
+  void Touching(const LayerMatrix& matrix, std::vector<std::uint64_t>& keys);
+
+ private:
+  struct Entry {
+    float x, reach;
+    const btCollisionObject* object;
+    std::uint32_t id;
+  };
+  static Entry EntryOf(const Collider* c);
+  void Test(const Entry& sensor, const Entry& other, const LayerMatrix& matrix, std::vector<std::uint64_t>& keys) const;
+
+  std::vector<Collider*> sensors_;
+  std::vector<Collider*> partners_;
+  std::vector<Entry> sorted_;  // partners and sensors that sensors meet, by x
+};
+
+}  // namespace engine::physics_internal
