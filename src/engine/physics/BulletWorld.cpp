@@ -155,8 +155,13 @@ BulletWorld::BulletWorld(const LayerMatrix* matrix) : config(&SharedCollisionCon
   dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, boxSphereTest.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   // Moving proxies get fattened along their motion by a quarter of their size, so that a
-  // runner's large sight trigger looks for new pairs every few steps instead of every step.
+  // runner's pick-up trigger looks for new pairs every few steps instead of every step.
   broadphase->setVelocityPrediction(0.25f);
+  // Bullet re-balances 1% of the fixed tree's leaves every step after anything settled into
+  // it: with tens of thousands of resting blocks that is the largest part of a step, for a
+  // tree that is only walked to find the pairs of the few things that move. One pass a step
+  // keeps it tidy; inserts already place each leaf beside its nearest neighbour.
+  broadphase->m_fupdates = 0;
   pairFilter = std::make_unique<PairFilter>(matrix);
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
