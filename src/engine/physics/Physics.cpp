@@ -15,6 +15,9 @@ using namespace physics_internal;
 
 namespace {
 
+// Casts that ignore triggers look at the bodies one by one up to this many; a world of more
+// moving bodies is left to the broadphase.
+constexpr int kMostBodiesLookedAt = 256;
 // Casts without an end are cut here (far beyond any level).
 constexpr float kFarthest = 1e5f;
 // Hits at the very start are colliders the query began inside: Bullet reports them with
@@ -106,7 +109,7 @@ bool BoxOf(const btCollisionObject* o, OrientedBox* box) {
 // A sphere cast: boxes are met exactly (SweepSphereBox), other shapes by Bullet's convex
 // cast. The candidates come from the broadphase's tree, or, for casts that ignore triggers,
 // from the static solids' tree and the bodies.
-struct SphereSweep : btBroadphaseRayCallback, btDbvt::ICollide {
+struct SphereSweep : btBroadphaseRayCallback, SolidQueryTree::RayVisitor {
   SphereSweep(const glm::vec3& origin, const glm::vec3& dir, float length, float radius, SweepCallback& cb)
       : origin(origin), dir(dir), length(length), sphere(radius), result(cb) {
     for (int i = 0; i < 3; ++i) {
@@ -119,9 +122,10 @@ struct SphereSweep : btBroadphaseRayCallback, btDbvt::ICollide {
   }
 
   bool process(const btBroadphaseProxy* proxy) override {
-    return Visit(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    return Test(static_cast<btCollisionObject*>(proxy->m_clientObject));
   }
-  void Process(const btDbvtNode* leaf) override { Visit(static_cast<btCollisionObject*>(leaf->data)); }
+  void Visit(const btDbvtNode* leaf) override { Test(static_cast<btCollisionObject*>(leaf->data)); }
+  float Reach() const override { return result.m_closestHitFraction * length; }
 
   // The bodies, each tested when its broadphase box, grown by the sphere, lies on the way.
   void VisitBodies(const btAlignedObjectArray<btRigidBody*>& bodies) {
@@ -134,11 +138,11 @@ struct SphereSweep : btBroadphaseRayCallback, btDbvt::ICollide {
       const btVector3 bounds[2] = {proxy->m_aabbMin - reach, proxy->m_aabbMax + reach};
       btScalar tmin = 1, lambdaMin = 0;
       if (!btRayAabb2(start, m_rayDirectionInverse, m_signs, bounds, tmin, lambdaMin, m_lambda_max)) continue;
-      Visit(body);
+      Test(body);
     }
   }
 
-  bool Visit(btCollisionObject* o) {
+  bool Test(btCollisionObject* o) {
     if (result.m_closestHitFraction == 0) return false;
     if (!result.needsCollision(o->getBroadphaseHandle())) return true;
     OrientedBox box;
@@ -234,11 +238,12 @@ bool Physics::SphereCast(const glm::vec3& origin, float radius, const glm::vec3&
   // cannot tell what the broadphase's walk would have met first (two colliders at the same
   // nearest distance, or shapes other than boxes) the broadphase is walked after all, so a
   // cast meets the same collider either way.
-  if (!filter.triggers) {
+  const btAlignedObjectArray<btRigidBody*>& bodies = world.bullet().world->MovableBodies();
+  if (!filter.triggers && bodies.size() <= kMostBodiesLookedAt) {
     SweepCallback cb(from, to, filter);
     SphereSweep sweep(origin, dir, length, radius, cb);
     world.staticSolids().RayWalk(from, ToBt(dir), length, -reach, reach, sweep);
-    sweep.VisitBodies(world.bullet().world->MovableBodies());
+    sweep.VisitBodies(bodies);
     if (!sweep.tie && !sweep.otherShapes) return TakeHit(cb, length, hit);
   }
   SweepCallback cb(from, to, filter);

@@ -22,16 +22,27 @@ class SolidQueryTree {
   void Remove(btDbvtNode* leaf);
   int size() const { return count_; }
 
-  // Calls `visit` on every leaf whose box, grown by -aabbMin / aabbMax, the segment from
-  // `from` along `dir` (a unit vector) for `length` crosses.
+  // What a walk along a ray reports to: the leaves met, nearest boxes first, and how far
+  // along the ray anything can still matter (a box entered beyond it is skipped).
+  struct RayVisitor {
+    virtual ~RayVisitor() = default;
+    virtual float Reach() const = 0;
+    virtual void Visit(const btDbvtNode* leaf) = 0;
+  };
+  // Visits every leaf whose box, grown by -aabbMin / aabbMax, the segment from `from` along
+  // `dir` (a unit vector) for `length` crosses no farther than the visitor's reach.
   void RayWalk(const btVector3& from, const btVector3& dir, float length, const btVector3& aabbMin,
-               const btVector3& aabbMax, btDbvt::ICollide& visit);
+               const btVector3& aabbMax, RayVisitor& visit);
 
  private:
   static btDbvtVolume BoundsOf(const btCollisionObject* object);
 
   btDbvt tree_;
-  btAlignedObjectArray<const btDbvtNode*> stack_;
+  struct Pending {
+    const btDbvtNode* node;
+    btScalar enter;  // where the ray enters its grown box
+  };
+  btAlignedObjectArray<Pending> stack_;
   int count_ = 0;
 };
 
