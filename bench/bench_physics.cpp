@@ -58,11 +58,16 @@ class TriggerCount : public engine::Cloneable<TriggerCount> {
   void OnTriggerExit(engine::Collider*) override { ++events; }
 };
 
+// As in a level: sight sees pick-up triggers only (and is a sensor layer, out of the
+// broadphase); resting blocks are kinematic triggers that only pick-ups see; runners stand on
+// the ground and meet each other.
 void MakeLayers() {
   for (int l = 0; l < 32; ++l) {
-    Physics::IgnoreLayerCollision(kEye, l, l != kPickUp);  // sight sees pick-up triggers only
+    Physics::IgnoreLayerCollision(kEye, l, l != kPickUp);
+    Physics::IgnoreLayerCollision(kBlock, l, l != kPickUp);
     Physics::IgnoreLayerCollision(kRunner, l, l != kGround && l != kRunner);
   }
+  Physics::SetSensorLayer(kEye);
 }
 
 GameObject* Runner(glm::vec3 feet) {
@@ -98,7 +103,9 @@ GameObject* Block(glm::vec3 at, int layer, bool kinematic) {
   GameObject* go = GameObject::Create("block");
   go->SetLayer(layer);
   go->transform()->SetPosition(at);
-  go->AddComponent<engine::BoxCollider>()->SetSize(glm::vec3(0.3f));
+  auto* box = go->AddComponent<engine::BoxCollider>();
+  box->SetSize(glm::vec3(0.3f));
+  box->SetTrigger(kinematic);  // a resting block is a trigger, a loose one a solid
   auto* rb = go->AddComponent<Rigidbody>();
   rb->SetKinematic(kinematic);
   rb->SetUseGravity(!kinematic);
