@@ -12,6 +12,12 @@ namespace {
 
 constexpr float kModeRect = 0, kModeSprite = 1, kModeText = 2;
 
+// Pixels a rect or sprite covers, with the quad's pixel of margin.
+float RectArea(const DrawItem2D& item) {
+  const glm::vec2 size = glm::abs(item.max - item.min) + 2.0f;
+  return size.x * size.y;
+}
+
 }  // namespace
 
 UiPass::~UiPass() {
@@ -44,18 +50,27 @@ bool UiPass::Init(std::string& error) {
   return true;
 }
 
-void UiPass::StartRun(Font* font, int sprite) {
-  // Plain rects fit in any run; a textured item needs a run of its texture.
+void UiPass::StartRun(Font* font, int sprite, float mode, float area) {
+  const unsigned kind = 1u << static_cast<unsigned>(mode);
   Run* last = runs_.empty() ? nullptr : &runs_.back();
   const bool textured = font || sprite >= 0;
-  if (last && !textured) return;
-  if (last && !last->font && last->sprite < 0) {  // the run so far holds only plain rects
-    last->font = font;
-    last->sprite = sprite;
-    return;
+  if (last) {
+    // Plain rects fit in any run; a textured item needs a run of its texture or of none yet.
+    const bool untextured = !last->font && last->sprite < 0;
+    const bool texture = !textured || untextured || (last->font == font && last->sprite == sprite);
+    // Kinds share a run only while it stays small: its program does every kind's work on
+    // each of its pixels (a panel behind a label would pay for the label's text).
+    const bool oneKind = (last->modes | kind) == kind;
+    if (texture && (oneKind || last->area + area <= kMixedArea)) {
+      if (textured && untextured) {
+        last->font = font;
+        last->sprite = sprite;
+      }
+      last->area += area;
+      return;
+    }
   }
-  if (last && last->font == font && last->sprite == sprite) return;
-  runs_.push_back({font, sprite, vertices_.size(), 0});
+  runs_.push_back({font, sprite, vertices_.size(), 0, 0, area});
 }
 
 void UiPass::AddRect(const DrawItem2D& item, float mode, glm::vec2 uvMin, glm::vec2 uvMax) {
@@ -95,7 +110,9 @@ void UiPass::AddText(const DrawItem2D& item) {
   if (item.align == TextAlign::Center) x = (lo.x + hi.x - layout.size.x) * 0.5f;
   if (item.align == TextAlign::Right) x = hi.x - layout.size.x;
   const glm::vec2 origin(x, (lo.y + hi.y - layout.size.y) * 0.5f);
-  StartRun(font, -1);
+  float area = 0;
+  for (const Font::Quad& q : layout.quads) area += (q.max.x - q.min.x) * (q.max.y - q.min.y);
+  StartRun(font, -1, kModeText, area);
   const glm::vec4 params(0, kModeText, item.grayscale ? 1.0f : 0.0f, 0);
   for (const Font::Quad& q : layout.quads) {
     auto v = [&](glm::vec2 p, glm::vec2 uv) {
@@ -116,12 +133,12 @@ void UiPass::Prepare(const DrawList2D& list) {
     if (item.color.a <= 0 && (item.kind != DrawItem2D::Kind::Text || item.outlineColor.a <= 0)) continue;
     switch (item.kind) {
       case DrawItem2D::Kind::Rect:
-        StartRun(nullptr, -1);
+        StartRun(nullptr, -1, kModeRect, RectArea(item));
         AddRect(item, kModeRect, glm::vec2(0), glm::vec2(1));
         break;
       case DrawItem2D::Kind::Sprite:
         if (!SpriteRegistry::Get(item.spriteId)) break;  // an unknown sprite draws nothing
-        StartRun(nullptr, item.spriteId);
+        StartRun(nullptr, item.spriteId, kModeSprite, RectArea(item));
         AddRect(item, kModeSprite, glm::vec2(0), glm::vec2(1));
         break;
       case DrawItem2D::Kind::Text:

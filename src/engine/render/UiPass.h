@@ -11,7 +11,8 @@ namespace engine {
 class Font;
 
 // Draws a DrawList2D over the 3D view in its order: rounded rects, sprites and text, each
-// optionally grayscale. Consecutive items that share a texture go in one draw.
+// optionally grayscale. Consecutive items that share a texture go in one draw, as long as
+// each draw's items are of one kind or few pixels.
 class UiPass {
  public:
   UiPass() = default;
@@ -41,12 +42,16 @@ class UiPass {
     size_t first = 0;
     size_t count = 0;
     unsigned modes = 0;
+    float area = 0;  // pixels its items cover
   };
+  // Largest run, in pixels, that mixes kinds of item.
+  static constexpr float kMixedArea = 4096;
   enum Program { kRects, kSprites, kText, kMixed, kPrograms };
   static Program ProgramFor(unsigned modes);
   void AddRect(const DrawItem2D& item, float mode, glm::vec2 uvMin, glm::vec2 uvMax);
   void AddText(const DrawItem2D& item);
-  void StartRun(Font* font, int sprite);
+  // Starts a run for an item of `mode` covering `area` pixels, unless the last run takes it.
+  void StartRun(Font* font, int sprite, float mode, float area);
 
   GlProgram programs_[kPrograms];
   GLuint vao_ = 0, buffer_ = 0;
