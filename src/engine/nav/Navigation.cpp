@@ -233,10 +233,11 @@ void Navigation::PushParameters(NavAgent* agent) const {
   const float accel = std::max(0.0f, agent->acceleration);
   float topSpeed = agent->isStopped ? 0.0f : std::max(0.0f, agent->speed);
   const bool following = ag->targetState == DT_CROWDAGENT_TARGET_VALID;
-  const float remaining = following ? agent->remainingDistance() : 0.0f;
+  // The distance left along the path costs a straight-path query: worked out only when the
+  // braking or the avoidance below needs it.
   if (following && agent->stoppingDistance > 0) {
     // Brake so as to come to rest stoppingDistance short of the end: v² = 2 a d.
-    const float left = std::max(0.0f, remaining - agent->stoppingDistance);
+    const float left = std::max(0.0f, agent->remainingDistance() - agent->stoppingDistance);
     topSpeed = std::min(topSpeed, std::sqrt(2 * accel * left));
   }
   params.maxSpeed = topSpeed;
@@ -249,7 +250,7 @@ void Navigation::PushParameters(NavAgent* agent) const {
   // Velocity sampling steers around other agents, but it also shies away from the mesh's
   // border, so that an agent would dither short of a destination on the edge. The corridor
   // keeps agents on the mesh anyway: sample only with others near and not on the last metre.
-  const bool avoid = ag->nneis > 0 && (!following || remaining > kFinalApproach);
+  const bool avoid = ag->nneis > 0 && (!following || agent->remainingDistance() > kFinalApproach);
   params.updateFlags = kSteering | (avoid ? DT_CROWD_OBSTACLE_AVOIDANCE : 0);
   crowd_->updateAgentParameters(agent->rt_.crowdIndex, &params);
 }
