@@ -133,6 +133,7 @@ class Component : public Object {
   void StopAllRoutines();
 
   int executionOrder = 0;
+  // Set in the constructor: the object counts its listeners as they are attached.
   bool listensToTransform = false;
   // Clearing this keeps the runtime from calling a component's frame callbacks at all. The
   // runtime already leaves out the callbacks a class does not override.

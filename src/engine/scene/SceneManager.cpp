@@ -324,6 +324,7 @@ void SceneManager::DestroyComponentNow(Component* c) {
   auto& comps = c->owner_->components_;
   for (auto it = comps.begin(); it != comps.end(); ++it)
     if (it->get() == c) {
+      if (c->listensToTransform) --c->owner_->transformListeners_;
       comps.erase(it);
       break;
     }

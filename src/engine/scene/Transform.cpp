@@ -22,7 +22,7 @@ void Transform::MarkWorldDirty() {
   if (worldDirty_) return;
   worldDirty_ = true;
   if (parent_) ++parent_->childrenChanges_;
-  if (GameObject* go = gameObject()) {
+  if (GameObject* go = gameObject(); go && go->transformListeners_ > 0) {
     for (const auto& c : go->components())
       if (c->listensToTransform) c->OnTransformChanged();
   }
