@@ -367,6 +367,14 @@ engine::UiButton* AutoplayBot::FindButton(const engine::Component* root, const s
 
 // ---- steering --------------------------------------------------------------------------
 
+const engine::GameObject* AutoplayBot::Crown(const SceneData& data) {
+  const engine::GameObject* kept = _crown.get();
+  if (kept && data.stagesParent && kept->transform()->IsChildOf(data.stagesParent) && kept->CompareTag(kTagCrown))
+    return kept;
+  _crown = FindTagged(data.stagesParent, kTagCrown);
+  return _crown.get();
+}
+
 void AutoplayBot::Steer(const Character& player, int stageIndex) {
   const float dt = engine::Time::deltaTime;
   _moveTime += dt;
@@ -377,8 +385,7 @@ void AutoplayBot::Steer(const Character& player, int stageIndex) {
   const SceneData& data = *_level.sceneData;
   const glm::vec3 feet = data.playerView->transform()->position();
   if (_way == Way::Crown) {
-    const engine::GameObject* crown = FindTagged(data.stagesParent, kTagCrown);
-    if (crown) GoTo(crown->transform()->position());
+    if (const engine::GameObject* crown = Crown(data)) GoTo(crown->transform()->position());
     return;
   }
   if (_way == Way::None || !_wayView) {

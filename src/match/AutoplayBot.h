@@ -122,6 +122,8 @@ class AutoplayBot {
   // Blocks the chosen way up costs from here.
   int BlocksNeeded(const Character& player) const;
   int BridgeBlocksNeeded(const View::StageBlockBridge& bridge, const Character& player) const;
+  // The level's crown, found once in the stages and then kept while it stays there.
+  const engine::GameObject* Crown(const SceneData& data);
   engine::Transform* NearestBlock(const StageView* stage, const glm::vec3& from) const;
   // The block to collect next: the one chosen before while it is still free on this stage,
   // else one of the nearest (the seed decides among blocks about as near).
@@ -174,6 +176,7 @@ class AutoplayBot {
   int _wayStage = -1;            // the stage the current way leads up from
   engine::Ref<engine::Component> _wayView;  // the bridge or climbing point in use
   engine::Ref<engine::Transform> _targetBlock;  // the block it is collecting
+  engine::Ref<engine::GameObject> _crown;
   float _moveTime = 0;           // seconds in the current move
   glm::vec3 _pathTarget{0};
   std::vector<glm::vec3> _path;
