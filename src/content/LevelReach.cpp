@@ -24,18 +24,23 @@ constexpr float kWayReach = 0.75f;      // how far from a stair's ends a free ce
 constexpr int kBlocked = -2;
 constexpr int kFree = -1;
 
-// The turn of a heading applied to a floor vector (as LevelGeometry turns boxes).
-glm::vec2 Turn(const glm::vec2& v, float headingDegrees) {
-  const float a = glm::radians(headingDegrees);
-  const float c = std::cos(a), s = std::sin(a);
-  return {v.x * c + v.y * s, -v.x * s + v.y * c};
-}
+// A box's footprint grown by `grow`: a floor point is turned by the box's heading (as
+// LevelGeometry turns boxes), with the turn's sine and cosine worked out once per box.
+class Footprint {
+ public:
+  Footprint(const WorldBox& box, float grow)
+      : box_(box), grow_(grow), cos_(std::cos(glm::radians(-box.yaw))), sin_(std::sin(glm::radians(-box.yaw))) {}
+  // True when the floor point lies inside.
+  bool Contains(const glm::vec2& p) const {
+    const glm::vec2 v{p.x - box_.center.x, p.y - box_.center.z};
+    const glm::vec2 local{v.x * cos_ + v.y * sin_, -v.x * sin_ + v.y * cos_};
+    return std::abs(local.x) <= box_.size.x * 0.5f + grow_ && std::abs(local.y) <= box_.size.z * 0.5f + grow_;
+  }
 
-// True when the floor point lies inside the box's footprint grown by `grow`.
-bool InFootprint(const WorldBox& box, const glm::vec2& p, float grow) {
-  const glm::vec2 local = Turn({p.x - box.center.x, p.y - box.center.z}, -box.yaw);
-  return std::abs(local.x) <= box.size.x * 0.5f + grow && std::abs(local.y) <= box.size.z * 0.5f + grow;
-}
+ private:
+  const WorldBox& box_;
+  float grow_, cos_, sin_;
+};
 
 // One floor cut into cells; each cell is blocked or belongs to a region (the cells a runner
 // walks between without leaving the floor).
@@ -92,6 +97,12 @@ class Explorer {
   Result Run() {
     Result result;
     if (level_.stages.empty()) return result;
+    // Which slab stands in the way on which floor, for every pair at once: the floor edges
+    // ask it for every border cell.
+    const size_t n = level_.stages.size();
+    slabBlocks_.assign(n * n, false);
+    for (size_t k = 0; k < n; ++k)
+      for (size_t i = 0; i < n; ++i) slabBlocks_[k * n + i] = WorkOutSlabBlocks(k, i);
     for (size_t i = 0; i < level_.stages.size(); ++i) grids_.push_back(BuildGrid(i));
     for (size_t i = 0; i < grids_.size(); ++i) {
       offsets_.push_back(nodeCount_);
@@ -137,7 +148,8 @@ class Explorer {
 
   // The slab of stage k stands in the way on stage i's floor: higher, and reaching down
   // below a body's height over it.
-  bool SlabBlocks(size_t k, size_t i) const {
+  bool SlabBlocks(size_t k, size_t i) const { return slabBlocks_[k * level_.stages.size() + i]; }
+  bool WorkOutSlabBlocks(size_t k, size_t i) const {
     if (k == i || Height(k) <= Height(i)) return false;
     const WorldBox slab = Geo::StageSlab(level_, static_cast<int>(k));
     return slab.center.y - slab.size.y * 0.5f < Height(i) + kBodyClearance;
@@ -149,9 +161,10 @@ class Explorer {
     const int z0 = std::max(0, static_cast<int>(std::floor((box.center.z - r - g.z0) / kCellSize)));
     const int x1 = std::min(g.nx - 1, static_cast<int>(std::floor((box.center.x + r - g.x0) / kCellSize)));
     const int z1 = std::min(g.nz - 1, static_cast<int>(std::floor((box.center.z + r - g.z0) / kCellSize)));
+    const Footprint footprint(box, grow);
     for (int z = z0; z <= z1; ++z)
       for (int x = x0; x <= x1; ++x)
-        if (InFootprint(box, g.Center(x, z), grow)) g.At(x, z) = kBlocked;
+        if (footprint.Contains(g.Center(x, z))) g.At(x, z) = kBlocked;
   }
 
   // Boxes far off the floor are skipped before their cells are looked at.
@@ -300,6 +313,7 @@ class Explorer {
   }
 
   const LevelData& level_;
+  std::vector<bool> slabBlocks_;  // [k * stages + i]: SlabBlocks(k, i)
   std::vector<FloorGrid> grids_;
   std::vector<int> offsets_;  // the first node of each stage's regions
   int nodeCount_ = 0;
