@@ -58,10 +58,12 @@ bool MeshPass::Init(std::string& error) {
 }
 
 void MeshPass::AddTo(std::unordered_map<uint64_t, size_t>& index, std::vector<Batch>& batches, uint64_t key,
-                     GpuMesh* mesh, const SubMesh& part, bool unlit, const InstanceData& data) {
+                     GpuMesh* mesh, const SubMesh& part, bool unlit, const InstanceData& data, float size) {
   auto [it, inserted] = index.try_emplace(key, batches.size());
-  if (inserted) batches.push_back(Batch{mesh, part, unlit, {}, 0});
-  batches[it->second].instances.push_back(data);
+  if (inserted) batches.push_back(Batch{mesh, part, unlit, {}, 0, 0});
+  Batch& b = batches[it->second];
+  b.instances.push_back(data);
+  b.largest = std::max(b.largest, size);
 }
 
 bool MeshPass::CollectInView(const RenderView& view, uint64_t frame, Bounds& receivers) {
@@ -94,14 +96,19 @@ bool MeshPass::CollectInView(const RenderView& view, uint64_t frame, Bounds& rec
         translucent_.push_back({&gpu, part, m.unlit, data, d});
         continue;
       }
-      AddTo(opaqueIndex_, opaque_, BatchKey(mesh->id(), i, m.unlit), &gpu, part, m.unlit, data);
+      const glm::vec3 extent = box.max - box.min;
+      AddTo(opaqueIndex_, opaque_, BatchKey(mesh->id(), i, m.unlit), &gpu, part, m.unlit, data,
+            std::max({extent.x, extent.y, extent.z}));
       receivers = any ? Bounds{glm::min(receivers.min, box.min), glm::max(receivers.max, box.max)} : box;
       any = true;
     }
   }
   std::sort(translucent_.begin(), translucent_.end(),
             [](const Translucent& a, const Translucent& b) { return a.distance > b.distance; });
-  // Near instances first, so the depth test spares the shading of what they hide.
+  // Small things before large ones (runners and blocks before the floors they stand on), and
+  // near instances first, so the depth test spares the shading of what they hide.
+  std::stable_sort(opaque_.begin(), opaque_.end(),
+                   [](const Batch& a, const Batch& b) { return a.largest < b.largest; });
   const glm::vec3 eye = view.position;
   for (Batch& b : opaque_)
     std::sort(b.instances.begin(), b.instances.end(), [&](const InstanceData& x, const InstanceData& y) {

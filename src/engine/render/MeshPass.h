@@ -51,6 +51,7 @@ class MeshPass {
     bool unlit = false;
     std::vector<InstanceData> instances;
     size_t bufferOffset = 0;
+    float largest = 0;  // the largest side of an instance's world box
   };
   struct Translucent {
     GpuMesh* mesh;
@@ -65,7 +66,7 @@ class MeshPass {
     Bounds bounds;
   };
   void AddTo(std::unordered_map<uint64_t, size_t>& index, std::vector<Batch>& batches, uint64_t key, GpuMesh* mesh,
-             const SubMesh& part, bool unlit, const InstanceData& data);
+             const SubMesh& part, bool unlit, const InstanceData& data, float size = 0);
   void Upload();
   // Binds the lit program (the shadowed one when the map is active) with its uniforms.
   GlProgram& SetLighting(const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
