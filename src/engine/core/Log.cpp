@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/StderrCapture.h"
+
 namespace engine {
 namespace {
 
@@ -26,7 +28,8 @@ LogState& State() {
 void Write(LogLevel level, std::string_view line) {
   LogState& s = State();
   const char* prefix = level == LogLevel::Error ? "error: " : "";
-  if (!s.quiet && (level == LogLevel::Error || s.infoOnStderr)) fmt::print(stderr, "{}{}\n", prefix, line);
+  if (!s.quiet && (level == LogLevel::Error || s.infoOnStderr))
+    StderrCapture::WriteToTerminal(fmt::format("{}{}\n", prefix, line));
   if (s.file) {
     fmt::print(s.file, "{}{}\n", prefix, line);
     std::fflush(s.file);

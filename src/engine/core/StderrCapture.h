@@ -20,6 +20,11 @@ class StderrCapture {
   // Release(), then each line caught as an information line of the log: "<prefix>: <line>".
   void ReleaseIntoLog(std::string_view prefix);
 
+  // Writes text to the stderr the process started with, bypassing any capture that is on
+  // (a capture may run on another thread): the log's own terminal lines are not driver
+  // chatter and must neither be held back nor come back into the log as such.
+  static void WriteToTerminal(std::string_view text);
+
  private:
   int savedFd_ = -1;
   std::FILE* sink_ = nullptr;

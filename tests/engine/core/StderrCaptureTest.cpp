@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/core/Log.h"
 #include "engine/core/StderrCapture.h"
 
 namespace {
@@ -35,6 +36,19 @@ TEST(StderrCaptureTest, GoingOutOfScopePutsStderrBack) {
     std::fputs("dropped\n", stderr);
   }
   EXPECT_EQ(StderrTarget(), before);
+}
+
+// A capture (the sound device probing on its own thread) catches the libraries' chatter only:
+// the game's own log lines still reach the terminal and do not come back as driver lines.
+TEST(StderrCaptureTest, TheLogsOwnLinesAreNotCaught) {
+  engine::Log::SetQuiet(false);
+  engine::Log::SetInfoOnStderr(true);
+  engine::StderrCapture capture;
+  std::fputs("ALSA lib pcm.c: Unknown PCM default\n", stderr);
+  engine::Log::Info("Services| analytics");
+  engine::Log::Error("a broken level file");
+  const std::string caught = capture.Release();
+  EXPECT_EQ(caught, "ALSA lib pcm.c: Unknown PCM default\n");
 }
 
 }  // namespace
