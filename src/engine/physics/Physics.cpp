@@ -181,7 +181,9 @@ struct SphereSweep : btBroadphaseRayCallback, SolidQueryTree::RayVisitor {
   bool otherShapes = false;  // a shape other than a box was cast against
 };
 
-bool TakeHit(const SweepCallback& cb, float length, RaycastHit* hit) {
+// A ray's or a sweep's nearest accepted hit into `hit`; false when there is none.
+template <typename Callback>
+bool TakeHit(const Callback& cb, float length, RaycastHit* hit) {
   if (!cb.hasHit() || !cb.collider) return false;
   if (hit) {
     hit->point = ToGlm(cb.m_hitPointWorld);
@@ -212,14 +214,7 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
   const btVector3 to = ToBt(origin + dir * length);
   RayCallback cb(from, to, {layerMask, HitsTriggers(triggers)});
   world.bullet().world->rayTest(from, to, cb);
-  if (!cb.hasHit() || !cb.collider) return false;
-  if (hit) {
-    hit->point = ToGlm(cb.m_hitPointWorld);
-    hit->normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
-    hit->distance = cb.m_closestHitFraction * length;
-    hit->collider = cb.collider;
-  }
-  return true;
+  return TakeHit(cb, length, hit);
 }
 
 bool Physics::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit* hit,
