@@ -256,11 +256,7 @@ bool Audio::AdoptOpenedDevice(bool wait) {
   if (!wait && !pending->done.load(std::memory_order_acquire)) return false;
   pending->thread.join();
   const std::unique_ptr<PendingDevice> p = std::move(pending);
-  const std::string& text = p->probing;
-  for (size_t start = 0, end; start < text.size(); start = end + 1) {
-    end = std::min(text.find('\n', start), text.size());
-    if (end > start) Log::Info("Audio| driver: {}", std::string_view(text).substr(start, end - start));
-  }
+  StderrCapture::LogLines("Audio| driver", p->probing);
   if (!p->opened) {
     SaySilent(p->silentReason);
     return false;

@@ -70,11 +70,12 @@ std::string StderrCapture::Release() {
   return text;
 }
 
-void StderrCapture::ReleaseIntoLog(std::string_view prefix) {
-  const std::string text = Release();
+void StderrCapture::ReleaseIntoLog(std::string_view prefix) { LogLines(prefix, Release()); }
+
+void StderrCapture::LogLines(std::string_view prefix, std::string_view text) {
   for (size_t start = 0, end; start < text.size(); start = end + 1) {
     end = std::min(text.find('\n', start), text.size());
-    if (end > start) Log::Info("{}: {}", prefix, std::string_view(text).substr(start, end - start));
+    if (end > start) Log::Info("{}: {}", prefix, text.substr(start, end - start));
   }
 }
 

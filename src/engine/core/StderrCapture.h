@@ -19,6 +19,8 @@ class StderrCapture {
   std::string Release();
   // Release(), then each line caught as an information line of the log: "<prefix>: <line>".
   void ReleaseIntoLog(std::string_view prefix);
+  // Each line of caught text as an information line of the log: "<prefix>: <line>".
+  static void LogLines(std::string_view prefix, std::string_view text);
 
   // Writes text to the stderr the process started with, bypassing any capture that is on
   // (a capture may run on another thread): the log's own terminal lines are not driver
