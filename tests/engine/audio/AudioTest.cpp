@@ -48,6 +48,14 @@ class ScopedEnv {
   bool hadOld_ = false;
 };
 
+// What SDL's disk driver wrote to `path` (stereo 16-bit at the mixer's rate); the file is removed.
+void TakeDiskOutput(const std::string& path, engine::SampleBuffer& written) {
+  std::string error;
+  const bool read = engine::ReadRawPcm16(path, Audio::kSampleRate, 2, written, error);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(read) << error;
+}
+
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override { Audio::Reset(); }
@@ -169,9 +177,7 @@ TEST_F(AudioTest, TheDiskDriverWritesWhatIsPlayed) {
   SDL_Delay(250);
   Audio::Close();
   engine::SampleBuffer written;
-  std::string error;
-  ASSERT_TRUE(engine::ReadRawPcm16(path, Audio::kSampleRate, 2, written, error)) << error;
-  std::filesystem::remove(path);
+  ASSERT_NO_FATAL_FAILURE(TakeDiskOutput(path, written));
   EXPECT_GT(written.Seconds(), 0.05f) << "the device wrote sound while it was open";
   EXPECT_GT(engine::Peak(written), 0.2f) << "and it is not silent";
   EXPECT_TRUE(log.Contains("Audio| disk driver")) << "the device is named in the log";
@@ -200,9 +206,7 @@ TEST_F(AudioTest, ADeviceOpenedInTheBackgroundIsTakenIntoUseAtAFramesEnd) {
     Audio::Close();
   }
   engine::SampleBuffer written;
-  std::string error;
-  ASSERT_TRUE(engine::ReadRawPcm16(path, Audio::kSampleRate, 2, written, error)) << error;
-  std::filesystem::remove(path);
+  ASSERT_NO_FATAL_FAILURE(TakeDiskOutput(path, written));
   EXPECT_GT(engine::Peak(written), 0.2f) << "the loop is heard";
 
   Audio::Reset();
