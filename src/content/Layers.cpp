@@ -34,8 +34,11 @@ void ConfigureCollisionMatrix() {
     for (int b = 0; b < 32; ++b) engine::Physics::IgnoreLayerCollision(a, b, true);
   for (const auto& [a, b] : kMeeting) engine::Physics::IgnoreLayerCollision(a, b, false);
   // Sight spheres meet only the pick-up spheres: they stay out of the broadphase, where each
-  // would drag its wide box through the blocks every step.
+  // would drag its wide box through the blocks every step. Free blocks, thousands of boxes
+  // that only pick-up spheres meet, stay out of it too: each moving pick-up would otherwise
+  // walk their tree every step.
   engine::Physics::SetSensorLayer(kSight);
+  engine::Physics::SetSensorLayer(kFreeBlock);
 }
 
 }  // namespace Client::Layers

@@ -23,7 +23,8 @@ inline constexpr int kCrown = 16;         // the crown's trigger
 inline constexpr std::uint32_t kGroundMask = 1u << kGround;
 
 // Sets the layer collision matrix of the level: the layers above meet only the pairs listed
-// in Layers.cpp (and no layer that the level does not use), and makes kSight a sensor layer.
+// in Layers.cpp (and no layer that the level does not use), and makes kSight and kFreeBlock
+// sensor layers.
 // The same for every level, so it can be set whenever a level is built.
 void ConfigureCollisionMatrix();
 

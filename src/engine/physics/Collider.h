@@ -19,6 +19,7 @@ class Rigidbody;
 class PhysicsWorld;
 namespace physics_internal {
 class SensorSpheres;
+class SensorBoxes;
 }
 
 // A shape on a scene object that takes part in physics while it is enabled and its object is
@@ -71,6 +72,7 @@ class Collider : public Component {
   friend class Rigidbody;
   friend class TriggerContacts;
   friend class physics_internal::SensorSpheres;
+  friend class physics_internal::SensorBoxes;
 
   glm::vec3 center_{0};
   bool isTrigger_ = false;
@@ -89,6 +91,7 @@ class Collider : public Component {
   enum SphereRole : std::uint8_t { kNoSphereRole, kSensorSphere, kPartnerSphere };
   SphereRole sphereRole_ = kNoSphereRole;
   int sphereSlot_ = -1;
+  int boxSlot_ = -1;  // a box trigger on a sensor layer (out of the broadphase): its slot among them
   Rigidbody* body_ = nullptr;                 // attached body while in the world
   Ref<Rigidbody> reportBody_;                  // the body whose object hears this collider's trigger events
   int slot_ = -1;                              // index among the body's solids or triggers

@@ -55,9 +55,11 @@ class Physics {
   // The layers that `layer` meets (its row of the matrix).
   static std::uint32_t GetLayerCollisionMask(int layer);
 
-  // Sphere triggers on a sensor layer stay out of the broadphase and meet only sphere
-  // triggers, of the layers the matrix lets them meet: cheap wide sensors that move every
-  // step. Queries do not see them. Colliders of other shapes on the layer are treated as usual.
+  // Sphere and box triggers on a sensor layer stay out of the broadphase: cheap wide sensors
+  // that move every step, and crowds of boxes that lie still. They meet only sphere triggers,
+  // of the layers the matrix lets them meet (a sensor box only those in the broadphase, not
+  // sensor spheres), with the same trigger events as in the broadphase. Queries do not see
+  // them. Colliders of other shapes, and solid ones, on the layer are treated as usual.
   static void SetSensorLayer(int layer, bool sensor = true);
   static bool IsSensorLayer(int layer);
 

@@ -8,6 +8,7 @@
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SensorBoxes.h"
 #include "engine/physics/SensorSpheres.h"
 #include "engine/physics/SolidQueryTree.h"
 #include "engine/physics/TriggerContacts.h"
@@ -62,6 +63,7 @@ PhysicsWorld::PhysicsWorld() {
   triggers_ = std::make_unique<TriggerContacts>();
   staticSolids_ = std::make_unique<SolidQueryTree>();
   sensors_ = std::make_unique<SensorSpheres>();
+  sensorBoxes_ = std::make_unique<SensorBoxes>();
   worldAlive = true;
   hookId_ = Loop::AddHook(LoopPhase::AfterFixedUpdate, [] { PhysicsWorld::Get().Step(); });
 }
@@ -496,11 +498,20 @@ void PhysicsWorld::AddOwnObject(Collider* c) {
   object->setActivationState(ISLAND_SLEEPING);
   object->setIslandTag(-1);  // what Bullet's island pass gives static objects (DynamicsWorld skips them)
   object->setCompanionId(-2);
-  const bool sphereTrigger = c->isTrigger_ && c->shape_->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
-  if (sphereTrigger && ((sensorLayers_ >> LayerOf(c)) & 1u)) {
-    c->object_ = std::move(object);  // never in the world: SensorSpheres finds its touches
-    sensors_->AddSensor(c);
-    return;
+  const int shapeType = c->shape_->getShapeType();
+  const bool sphereTrigger = c->isTrigger_ && shapeType == SPHERE_SHAPE_PROXYTYPE;
+  if (c->isTrigger_ && ((sensorLayers_ >> LayerOf(c)) & 1u)) {
+    // Never in the world: SensorSpheres or SensorBoxes find its touches.
+    if (sphereTrigger) {
+      c->object_ = std::move(object);
+      sensors_->AddSensor(c);
+      return;
+    }
+    if (shapeType == BOX_SHAPE_PROXYTYPE) {
+      c->object_ = std::move(object);
+      sensorBoxes_->Add(c, ++bullet_->broadphase->m_gid);  // the number its proxy would have had
+      return;
+    }
   }
   const BroadphaseFilter filter = FilterOf(layerMatrix_, object.get());
   bullet_->world->addCollisionObject(object.get(), filter.group, filter.mask);
@@ -513,13 +524,19 @@ void PhysicsWorld::AddOwnObject(Collider* c) {
 void PhysicsWorld::RemoveOwnObject(Collider* c) {
   if (c->queryLeaf_) staticSolids_->Remove(c->queryLeaf_);
   c->queryLeaf_ = nullptr;
+  if (c->sphereRole_ == Collider::kPartnerSphere) sensorBoxes_->SphereGone(c);
   sensors_->Remove(c);
+  sensorBoxes_->Remove(c);
   if (c->object_) Retire(std::move(c->object_));
 }
 
 void PhysicsWorld::PlaceOwnObject(Collider* c) {
   c->object_->setWorldTransform(ToBt(c->WorldCenter(), c->transform()->rotation()));
   if (c->sphereRole_ == Collider::kSensorSphere) return;
+  if (c->boxSlot_ >= 0) {
+    sensorBoxes_->Moved(c);
+    return;
+  }
   bullet_->world->updateSingleAabb(c->object_.get());
   if (c->queryLeaf_) staticSolids_->Update(c->queryLeaf_);
 }
@@ -708,6 +725,7 @@ void PhysicsWorld::RebuildWorld() {
       bullet_->world->addCollisionObject(o, filter.group, filter.mask);
     bullet_->world->updateSingleAabb(o);
   }
+  sensorBoxes_->Renumber(*bullet_->broadphase);
 }
 
 bool PhysicsWorld::SceneIsBeingDestroyed() const { return SceneManager::Get().IsDestroyingScene(); }
@@ -776,6 +794,8 @@ void PhysicsWorld::Step() {
   // On the poses the step saw, before dynamic bodies carry their triggers on.
   sensorKeys_.clear();
   if (!sensors_->empty()) sensors_->Touching(layerMatrix_, sensorKeys_);
+  if (!sensorBoxes_->empty())
+    sensorBoxes_->Touching(layerMatrix_, bullet_->dispatcher->getDispatcherFlags(), sensors_->partners(), sensorKeys_);
   WriteBackPoses();
   ++steps_;
   triggers_->Scan(*bullet_, layerMatrix_, sensorKeys_);

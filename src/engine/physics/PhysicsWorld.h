@@ -20,6 +20,7 @@ namespace physics_internal {
 struct BulletWorld;
 class SolidQueryTree;
 class SensorSpheres;
+class SensorBoxes;
 }
 
 // The Bullet world behind the scene's colliders and bodies, and the one place that keeps the
@@ -132,6 +133,7 @@ class PhysicsWorld {
   std::unique_ptr<TriggerContacts> triggers_;
   std::unique_ptr<physics_internal::SolidQueryTree> staticSolids_;  // outlives world rebuilds
   std::unique_ptr<physics_internal::SensorSpheres> sensors_;
+  std::unique_ptr<physics_internal::SensorBoxes> sensorBoxes_;
   std::uint32_t sensorLayers_ = 0;
   std::vector<std::uint64_t> sensorKeys_;
   std::array<std::uint32_t, 32> layerMatrix_;

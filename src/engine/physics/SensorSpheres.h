@@ -26,6 +26,8 @@ class SensorSpheres {
   void AddPartner(Collider* c);
   void Remove(Collider* c);
   bool empty() const { return sensors_.empty(); }
+  // The sphere triggers in the broadphase.
+  const std::vector<Collider*>& partners() const { return partners_; }
 
   // Appends the touching pairs of this step, each once, as the colliders' pair keys (smaller
   // id << 32 | larger id).

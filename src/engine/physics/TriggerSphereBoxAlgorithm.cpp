@@ -56,10 +56,9 @@ TriggerSphereBoxAlgorithm::~TriggerSphereBoxAlgorithm() {
   if (manifold_) m_dispatcher->releaseManifold(manifold_);
 }
 
-void TriggerSphereBoxAlgorithm::processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
-                                                 const btDispatcherInfo&, btManifoldResult* result) {
-  if (!manifold_) return;
-  result->setPersistentManifold(manifold_);
+void SphereBoxTouch(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, btPersistentManifold* manifold,
+                    btManifoldResult* result) {
+  result->setPersistentManifold(manifold);
   const bool sphereFirst = a->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
   const btCollisionObjectWrapper* sphereWrap = sphereFirst ? a : b;
   const btCollisionObjectWrapper* boxWrap = sphereFirst ? b : a;
@@ -70,7 +69,7 @@ void TriggerSphereBoxAlgorithm::processCollision(const btCollisionObjectWrapper*
                                               box->getMargin());
   // As the convex solver: a point only within the manifold's reach (the result drops the
   // farther ones anyway), then the kept points are brought up to date.
-  if (c.distance < manifold_->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold) {
+  if (c.distance < manifold->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold) {
     // The result wants the normal on the second shape and the point on it.
     if (sphereFirst)
       result->addContactPoint(c.normalOnBox, c.pointOnBox, c.distance);
@@ -78,6 +77,11 @@ void TriggerSphereBoxAlgorithm::processCollision(const btCollisionObjectWrapper*
       result->addContactPoint(-c.normalOnBox, c.pointOnBox + c.normalOnBox * c.distance, c.distance);
   }
   result->refreshContactPoints();
+}
+
+void TriggerSphereBoxAlgorithm::processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                                                 const btDispatcherInfo&, btManifoldResult* result) {
+  if (manifold_) SphereBoxTouch(a, b, manifold_, result);
 }
 
 btCollisionAlgorithm* TriggerSphereBoxAlgorithm::CreateFunc::CreateCollisionAlgorithm(

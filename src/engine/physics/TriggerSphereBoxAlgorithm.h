@@ -24,6 +24,11 @@ struct SphereBoxContact {
 SphereBoxContact SphereBoxClosest(const btVector3& sphereCenter, btScalar radius, const btTransform& box,
                                   const btVector3& coreHalfExtents, btScalar margin);
 
+// One step of the test: the touch of a sphere and a box (either first) goes into the pair's
+// manifold through `result`, and the manifold's older points are brought up to date.
+void SphereBoxTouch(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, btPersistentManifold* manifold,
+                    btManifoldResult* result);
+
 class TriggerSphereBoxAlgorithm : public btActivatingCollisionAlgorithm {
  public:
   TriggerSphereBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/physics/PhysicsTestSupport.h"
 
@@ -49,6 +52,12 @@ class PhysicsSensorTest : public ::testing::Test, public enginetest::PhysicsFixt
     Listen(eye);
     return body;
   }
+
+ public:
+  GameObject* RunnerFor(int i, glm::vec3 at) { return Runner(i, at); }
+  static void StepOnce() { Steps(1); }
+
+ protected:
   void Listen(GameObject* go) {
     auto* l = go->AddComponent<TriggerLog>();
     l->out = &log;
@@ -103,6 +112,132 @@ class PhysicsSensorTest : public ::testing::Test, public enginetest::PhysicsFixt
     return log;
   }
 };
+
+// Free blocks as a level lays them: box triggers on kinematic bodies, some of them listening.
+GameObject* FreeBlock(const std::string& name, glm::vec3 at, float yaw, std::vector<std::string>* log) {
+  GameObject* go = GameObject::Create(name);
+  go->SetLayer(kBlockLayer);
+  go->transform()->SetPositionAndRotation(at, glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
+  auto* box = go->AddComponent<engine::BoxCollider>();
+  box->SetSize({0.8f, 0.3f, 0.5f});
+  box->SetTrigger(true);
+  go->AddComponent<engine::Rigidbody>()->SetKinematic(true);
+  if (log) {
+    auto* l = go->AddComponent<TriggerLog>();
+    l->out = log;
+    l->prefix = name + ".";
+  }
+  return go;
+}
+
+// Pick-ups wander through a field of free blocks in two layers, at speeds from creeping to
+// running and bobbing up and down across the blocks' tops; meanwhile blocks are taken (turned
+// off) and laid back elsewhere, moved while lying, destroyed, made anew (so some blocks are
+// older than the pick-ups and some younger), taken off the block layer and put back, and the
+// world is rebuilt once by a matrix change. Every callback is logged with its step.
+Log PlayAmongBlocks(PhysicsSensorTest& test, Log& log, bool sensors) {
+  log.clear();
+  for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(kSightLayer, layer, true);
+  Physics::IgnoreLayerCollision(kSightLayer, kPickUpLayer, false);
+  // Blocks meet no blocks, also while one of them is on layer 0.
+  Physics::IgnoreLayerCollision(kBlockLayer, kBlockLayer, true);
+  Physics::IgnoreLayerCollision(kBlockLayer, 0, true);
+  if (sensors) {
+    Physics::SetSensorLayer(kSightLayer);
+    Physics::SetSensorLayer(kBlockLayer);
+  }
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  std::vector<GameObject*> blocks;
+  int made = 0;
+  const auto make = [&](glm::vec3 at) {
+    const std::string name = "block" + std::to_string(made);
+    blocks.push_back(FreeBlock(name, at, 3.2f * unit(random), made % 5 == 0 ? &log : nullptr));
+    ++made;
+  };
+  for (int i = 0; i < 160; ++i) make({5 * unit(random), i % 4 == 0 ? 0.45f : 0.15f, 5 * unit(random)});
+  std::vector<GameObject*> runners;
+  std::vector<glm::vec3> heading;
+  std::vector<float> speed;
+  for (int i = 0; i < 8; ++i) {
+    runners.push_back(test.RunnerFor(i, {4 * unit(random), 0, 4 * unit(random)}));
+    heading.push_back(glm::normalize(glm::vec3(unit(random), 0, unit(random)) + glm::vec3(1e-3f)));
+    speed.push_back(i == 0 ? 0.004f : 0.01f + 0.02f * static_cast<float>(i));
+  }
+  for (int i = 0; i < 40; ++i) make({5 * unit(random), 0.15f, 5 * unit(random)});  // younger than the pick-ups
+  std::vector<GameObject*> taken;
+  for (int step = 0; step < 500; ++step) {
+    log.push_back("step " + std::to_string(step));
+    for (size_t i = 0; i < runners.size(); ++i) {
+      if (step % 37 == static_cast<int>(i)) heading[i] = glm::normalize(glm::vec3(unit(random), 0, unit(random)));
+      glm::vec3 p = runners[i]->transform()->position() + heading[i] * speed[i];
+      p.y = 0.25f * std::sin(0.05f * static_cast<float>(step) + static_cast<float>(i));
+      if (std::abs(p.x) > 5.5f || std::abs(p.z) > 5.5f) heading[i] = -heading[i];
+      runners[i]->GetComponent<engine::Rigidbody>()->MovePosition(p);
+    }
+    const size_t pick = static_cast<size_t>(step * 7919) % blocks.size();
+    if (step % 3 == 0 && blocks[pick]->activeSelf()) {  // taken
+      blocks[pick]->SetActive(false);
+      taken.push_back(blocks[pick]);
+    }
+    if (step % 5 == 0 && !taken.empty()) {  // laid back somewhere else
+      GameObject* b = taken.front();
+      taken.erase(taken.begin());
+      b->transform()->SetPosition({5 * unit(random), 0.15f, 5 * unit(random)});
+      b->SetActive(true);
+    }
+    if (step % 11 == 0) {
+      engine::Transform* t = blocks[(pick + 1) % blocks.size()]->transform();
+      t->SetPosition(t->position() + glm::vec3(0.05f, 0, 0.03f));
+    }
+    if (step % 29 == 0) make({5 * unit(random), 0.15f, 5 * unit(random)});
+    if (step % 41 == 0) {
+      GameObject* gone = blocks[(pick + 2) % blocks.size()];
+      taken.erase(std::remove(taken.begin(), taken.end(), gone), taken.end());
+      blocks.erase(std::find(blocks.begin(), blocks.end(), gone));
+      GameObject::DestroyImmediate(gone);
+    }
+    if (step == 100) blocks[3]->SetLayer(0);
+    if (step == 180) blocks[3]->SetLayer(kBlockLayer);
+    if (step == 300) Physics::IgnoreLayerCollision(30, 31, true);  // a matrix change rebuilds the world
+    test.StepOnce();
+  }
+  return log;
+}
+
+TEST_F(PhysicsSensorTest, SensorBoxesHearWhatTheBroadphaseWouldHear) {
+  const Log bullet = PlayAmongBlocks(*this, log, false);
+  engine::SceneManager::Get().Reset();
+  engine::PhysicsWorld::Get().Reset();
+  const Log sensors = PlayAmongBlocks(*this, log, true);
+  int blockEvents = 0;
+  for (const std::string& line : bullet) blockEvents += line.find(":block") != std::string::npos ? 1 : 0;
+  EXPECT_GT(blockEvents, 300) << "the pick-ups meet blocks often enough for the comparison to mean something";
+  for (size_t i = 0; i < std::min(bullet.size(), sensors.size()); ++i) ASSERT_EQ(sensors[i], bullet[i]) << "line " << i;
+  EXPECT_EQ(sensors.size(), bullet.size());
+}
+
+TEST_F(PhysicsSensorTest, SensorBoxesStayOutOfTheBroadphaseAndComeBackWhenTheLayerIsPlain) {
+  Matrix();
+  FreeBlock("a", {0, 0.15f, 0}, 0, nullptr);
+  FreeBlock("b", {3, 0.15f, 0}, 0.5f, nullptr);
+  GameObject* runner = RunnerFor(0, {0, 0, 0});
+  Steps(1);
+  const int triggersBefore = engine::PhysicsWorld::Get().stats().triggers;
+  Physics::SetSensorLayer(kBlockLayer);
+  Steps(1);
+  EXPECT_EQ(engine::PhysicsWorld::Get().stats().triggers, triggersBefore - 2) << "both blocks left the world";
+  EXPECT_TRUE(Physics::OverlapSphere({0, 0.15f, 0}, 0.1f, 1u << kBlockLayer).empty()) << "queries do not see sensors";
+  EXPECT_EQ(engine::PhysicsWorld::Get().stats().triggerContacts, 1) << "the pick-up still touches block a";
+  runner->GetComponent<engine::Rigidbody>()->MovePosition({3, 0, 0});
+  Steps(1);
+  EXPECT_NE(std::find(log.begin(), log.end(), "pickUp0.exit:a"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "pickUp0.enter:b"), log.end());
+  Physics::SetSensorLayer(kBlockLayer, false);
+  Steps(1);
+  EXPECT_EQ(engine::PhysicsWorld::Get().stats().triggers, triggersBefore) << "a plain layer again: back in the world";
+  EXPECT_EQ(Physics::OverlapSphere({0, 0.15f, 0}, 0.1f, 1u << kBlockLayer).size(), 1u);
+}
 
 TEST_F(PhysicsSensorTest, SensorSpheresHearWhatTheBroadphaseWouldHear) {
   const Log bullet = Play(false);

@@ -1,0 +1,223 @@
+#include "engine/physics/SensorBoxes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include "engine/physics/Collider.h"
+
+namespace engine::physics_internal {
+namespace {
+
+// Cells a little larger than a block and a pick-up sphere: each is in one to a few cells.
+constexpr btScalar kCellSize = 2;
+constexpr int kCellLimit = (1 << 20) - 1;  // cell coordinates are packed in 21 bits each
+
+int CellCoordinate(btScalar v) {
+  const btScalar cell = std::floor(v / kCellSize);
+  if (!(cell > -kCellLimit)) return -kCellLimit;  // also NaN
+  if (cell > kCellLimit) return kCellLimit;
+  return static_cast<int>(cell);
+}
+
+std::uint64_t CellKey(int x, int y, int z) {
+  const auto pack = [](int v) { return static_cast<std::uint64_t>(v + kCellLimit) & 0x1fffff; };
+  return pack(x) << 42 | pack(y) << 21 | pack(z);
+}
+
+std::uint64_t KeyOf(std::uint32_t a, std::uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+
+}  // namespace
+
+// A sphere and a box that Bullet's broadphase would hold as a pair, with what the pair keeps:
+// the manifold and the poses of its last test.
+struct SensorBoxes::Pair {
+  Pair(const btCollisionObject* first, const btCollisionObject* second, int dispatcherFlags)
+      : first(first), second(second), manifold(first, second, 0, BreakingThreshold(first, second, dispatcherFlags),
+                                               std::min(first->getContactProcessingThreshold(),
+                                                        second->getContactProcessingThreshold())) {}
+
+  // What the dispatcher gives a new manifold.
+  static btScalar BreakingThreshold(const btCollisionObject* a, const btCollisionObject* b, int dispatcherFlags) {
+    if (!(dispatcherFlags & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD))
+      return gContactBreakingThreshold;
+    return std::min(a->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                    b->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+  }
+
+  const btCollisionObject* first;  // the older proxy, as Bullet orders a pair
+  const btCollisionObject* second;
+  bool tested = false;
+  int firstRevision = 0;
+  int secondRevision = 0;
+  std::uint32_t seen = 0;  // the last step that found the pair
+  btPersistentManifold manifold;
+};
+
+SensorBoxes::SensorBoxes() = default;
+SensorBoxes::~SensorBoxes() = default;
+
+void SensorBoxes::BoundsOf(const btCollisionObject* o, btVector3& lo, btVector3& hi) {
+  // What Bullet's world gives the broadphase (btCollisionWorld::updateSingleAabb).
+  o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+}
+
+SensorBoxes::Cells SensorBoxes::CellsOf(const btVector3& lo, const btVector3& hi) {
+  return {CellCoordinate(lo.x()), CellCoordinate(lo.y()), CellCoordinate(lo.z()),
+          CellCoordinate(hi.x()), CellCoordinate(hi.y()), CellCoordinate(hi.z())};
+}
+
+void SensorBoxes::Bin(const Box& box) {
+  const Entry entry{{box.lo.x(), box.lo.y(), box.lo.z()}, {box.hi.x(), box.hi.y(), box.hi.z()}, box.collider};
+  const Cells& k = box.cells;
+  for (int x = k.x0; x <= k.x1; ++x)
+    for (int y = k.y0; y <= k.y1; ++y)
+      for (int z = k.z0; z <= k.z1; ++z) grid_[CellKey(x, y, z)].push_back(entry);
+}
+
+void SensorBoxes::Unbin(Collider* c, const Cells& k) {
+  for (int x = k.x0; x <= k.x1; ++x)
+    for (int y = k.y0; y <= k.y1; ++y)
+      for (int z = k.z0; z <= k.z1; ++z) {
+        const auto it = grid_.find(CellKey(x, y, z));
+        if (it == grid_.end()) continue;
+        std::vector<Entry>& cell = it->second;
+        const auto at = std::find_if(cell.begin(), cell.end(), [c](const Entry& e) { return e.collider == c; });
+        if (at == cell.end()) continue;
+        *at = cell.back();
+        cell.pop_back();
+        if (cell.empty()) grid_.erase(it);
+      }
+}
+
+void SensorBoxes::Add(Collider* c, int proxyId) {
+  Box box{c, {}, {}, {}, proxyId, LayerOf(c)};
+  BoundsOf(c->object_.get(), box.lo, box.hi);
+  box.cells = CellsOf(box.lo, box.hi);
+  c->boxSlot_ = static_cast<int>(boxes_.size());
+  boxes_.push_back(box);
+  Bin(box);
+  ++layerCounts_[static_cast<size_t>(box.layer)];
+}
+
+void SensorBoxes::Remove(Collider* c) {
+  if (c->boxSlot_ < 0) return;
+  const auto slot = static_cast<size_t>(c->boxSlot_);
+  Unbin(c, boxes_[slot].cells);
+  --layerCounts_[static_cast<size_t>(boxes_[slot].layer)];
+  ForgetPairsOf(c);
+  boxes_[slot] = boxes_.back();
+  boxes_[slot].collider->boxSlot_ = static_cast<int>(slot);
+  boxes_.pop_back();
+  c->boxSlot_ = -1;
+}
+
+void SensorBoxes::Moved(Collider* c) {
+  Box& box = boxes_[static_cast<size_t>(c->boxSlot_)];
+  Unbin(c, box.cells);
+  BoundsOf(c->object_.get(), box.lo, box.hi);
+  box.cells = CellsOf(box.lo, box.hi);
+  Bin(box);
+}
+
+void SensorBoxes::ForgetPairsOf(const Collider* c) {
+  const btCollisionObject* o = c->object_.get();
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    if (it->second->first == o || it->second->second == o)
+      it = pairs_.erase(it);
+    else
+      ++it;
+  }
+}
+
+void SensorBoxes::SphereGone(const Collider* c) {
+  if (!pairs_.empty()) ForgetPairsOf(c);
+}
+
+void SensorBoxes::Renumber(btDbvtBroadphase& broadphase) {
+  for (Box& box : boxes_) box.proxyId = ++broadphase.m_gid;
+  pairs_.clear();
+}
+
+// The pair's step in Bullet's dispatcher: tested again only when either side moved (or it
+// never was), through the same test and manifold; it touches while a point is at distance <= 0.
+bool SensorBoxes::Test(Pair& pair) {
+  const btCollisionObject* a = pair.first;
+  const btCollisionObject* b = pair.second;
+  const int ra = a->getUpdateRevisionInternal();
+  const int rb = b->getUpdateRevisionInternal();
+  if (!pair.tested || ra != pair.firstRevision || rb != pair.secondRevision) {
+    const btCollisionObjectWrapper wa(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
+    const btCollisionObjectWrapper wb(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
+    btManifoldResult result(&wa, &wb);
+    SphereBoxTouch(&wa, &wb, &pair.manifold, &result);
+    pair.tested = true;
+    pair.firstRevision = ra;
+    pair.secondRevision = rb;
+  }
+  for (int p = 0; p < pair.manifold.getNumContacts(); ++p)
+    if (pair.manifold.getContactPoint(p).getDistance() <= 0) return true;
+  return false;
+}
+
+void SensorBoxes::Touching(const LayerMatrix& matrix, int dispatcherFlags, const std::vector<Collider*>& spheres,
+                           std::vector<std::uint64_t>& keys) {
+  ++step_;
+  std::uint32_t reach = 0;  // the layers some box meets
+  for (size_t layer = 0; layer < layerCounts_.size(); ++layer)
+    if (layerCounts_[layer] > 0) reach |= matrix[layer];
+  for (const Collider* s : spheres) {
+    const btCollisionObject* so = s->object_.get();
+    if (!((reach >> LayerOf(s)) & 1u) || (so->getUserIndex2() & kDead) || !so->getBroadphaseHandle()) continue;
+    const int sphereProxy = so->getBroadphaseHandle()->m_uniqueId;
+    btVector3 lo, hi;
+    BoundsOf(so, lo, hi);
+    const Cells k = CellsOf(lo, hi);
+    const float slo[3] = {lo.x(), lo.y(), lo.z()};
+    const float shi[3] = {hi.x(), hi.y(), hi.z()};
+    for (int x = k.x0; x <= k.x1; ++x)
+      for (int y = k.y0; y <= k.y1; ++y)
+        for (int z = k.z0; z <= k.z1; ++z) {
+          const auto cell = grid_.find(CellKey(x, y, z));
+          if (cell == grid_.end()) continue;
+          for (const Entry& e : cell->second) {
+            if (e.lo[0] > shi[0] || e.hi[0] < slo[0] || e.lo[1] > shi[1] || e.hi[1] < slo[1] || e.lo[2] > shi[2] ||
+                e.hi[2] < slo[2])
+              continue;
+            // A box in several cells is taken in one: the cell of the overlap's lowest corner.
+            if (CellCoordinate(std::max(e.lo[0], slo[0])) != x || CellCoordinate(std::max(e.lo[1], slo[1])) != y ||
+                CellCoordinate(std::max(e.lo[2], slo[2])) != z)
+              continue;
+            Collider* c = e.collider;
+            const btCollisionObject* bo = c->object_.get();
+            if (!PairWanted(so, bo) || !LayersMeet(matrix, so, bo)) continue;
+            const std::uint64_t key = KeyOf(s->id(), c->id());
+            std::unique_ptr<Pair>& pair = pairs_[key];
+            const bool sphereFirst = sphereProxy < boxes_[static_cast<size_t>(c->boxSlot_)].proxyId;
+            const btCollisionObject* first = sphereFirst ? so : bo;
+            const btCollisionObject* second = sphereFirst ? bo : so;
+            if (!pair || pair->first != first || pair->second != second)
+              pair = std::make_unique<Pair>(first, second, dispatcherFlags);
+            pair->seen = step_;
+            if (Test(*pair)) keys.push_back(key);
+          }
+        }
+  }
+  // Pairs whose bounds parted: Bullet's manifold would keep no point either.
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    if (it->second->seen != step_)
+      it = pairs_.erase(it);
+    else
+      ++it;
+  }
+}
+
+}  // namespace engine::physics_internal
