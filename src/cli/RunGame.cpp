@@ -235,6 +235,8 @@ int RunGame(const CommandLine& cl) {
   // The window the settings popup's resolution switch acts on; none for runs whose pictures
   // must stay the same.
   engine::WindowBackend* scalableWindow = nullptr;
+  // A window whose GL context comes up on a thread of its own (see the sound's start below).
+  engine::WindowBackend* windowOpening = nullptr;
   bool autoplay = cl.autoplay;
   if (hasDisplay) {
     engine::WindowOptions windowOptions;
@@ -261,6 +263,7 @@ int RunGame(const CommandLine& cl) {
     backend = std::make_unique<engine::WindowBackend>(windowOptions);
     if (cl.mode != CommandLine::Mode::Screenshot && !replay)
       scalableWindow = static_cast<engine::WindowBackend*>(backend.get());
+    if (windowOptions.openInBackground) windowOpening = static_cast<engine::WindowBackend*>(backend.get());
     std::string error;
     if (!replay && !backend->Open(error)) {
       engine::Log::Error("{}", error);
@@ -284,9 +287,15 @@ int RunGame(const CommandLine& cl) {
     backend = std::make_unique<engine::HeadlessBackend>(kHeadlessFrameTime);
   }
   // Sound only with a window: a headless run is a bot's or a tool's, nobody listens.
-  if (hasDisplay) {
+  // Beside a window coming up in the background, the sound device is opened once the first
+  // frame is drawn (after the frame, below): loading the sound libraries holds the dynamic
+  // loader for 10-30 ms, which the window's thread needs for the GL driver and the first
+  // frame for its shaders. Nobody hears the difference.
+  bool soundStarted = false;
+  if (hasDisplay && !windowOpening) {
     engine::Audio::OpenInBackground();
-  } else {
+    soundStarted = true;
+  } else if (!hasDisplay) {
     engine::Audio::OpenSilent("a headless run has no sound");
   }
   // A window's game is always recorded (the results screen can save it); --record writes
@@ -360,7 +369,11 @@ int RunGame(const CommandLine& cl) {
   std::unique_ptr<LevelFileWatcher> watcher;
   if (!cl.playFile.empty())
     watcher = std::make_unique<LevelFileWatcher>(cl.playFile, LevelFile::LevelNameOf(cl.playFile), ShippedGameAssets());
-  app.afterFrame = [&bot, &driver, &watcher, &recorder, &player] {
+  app.afterFrame = [&bot, &driver, &watcher, &recorder, &player, &soundStarted, windowOpening] {
+    if (!soundStarted && windowOpening && windowOpening->firstFrameDrawn()) {
+      soundStarted = true;
+      engine::Audio::OpenInBackground();
+    }
     if (recorder) recorder->AfterFrame();
     if (player) player->AfterFrame();
     if (watcher) watcher->AfterFrame();

@@ -43,4 +43,24 @@ TEST(CliScreenshotRunTest, TheSameCommandDrawsTheSamePicture) {
   fs::remove_all(dir);
 }
 
+// The sound device is opened only once the first frame is drawn: loading the sound libraries
+// holds the dynamic loader, which the window's thread and the first frame's shaders need.
+TEST(CliScreenshotRunTest, TheSoundStartsAfterTheFirstPictureIsShown) {
+  if (!fs::exists("floodtower")) GTEST_SKIP() << "the game binary is not built";
+  const fs::path dir = fs::temp_directory_path() / ("floodtower-sound-start-test-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path log = dir / "run.log";
+  const std::string command = "SDL_AUDIODRIVER=dummy ./floodtower --screenshot " + (dir / "a.png").string() +
+                              " --frames 4 --size 320x240 --verbose > " + log.string() + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll(log);
+  const std::string out = ReadAll(log);
+  const size_t shown = out.find("first scene picture shown");
+  const size_t sound = out.find("Audio| running silent");
+  ASSERT_NE(shown, std::string::npos) << out;
+  ASSERT_NE(sound, std::string::npos) << "the dummy driver's device is taken into use (silent)\n" << out;
+  EXPECT_LT(shown, sound) << out;
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -189,6 +189,7 @@ void WindowBackend::EndFrame() {
   if (!window_ || opening()) return;
   window_->Swap();
   WaitForFramesInFlight();
+  firstFrameDrawn_ = true;
   if (!firstSceneShown_ && renderer_ && renderer_->stats().hadCamera) {
     firstSceneShown_ = true;
     glFinish();

@@ -92,6 +92,8 @@ class WindowBackend : public Backend {
   void ToggleFullscreen() { SetFullscreen(!fullscreen()); }
   // Ends the run after the current frame (as closing the window does).
   void RequestQuit() { quit_ = true; }
+  // Whether a frame has been drawn and swapped to the window.
+  bool firstFrameDrawn() const { return firstFrameDrawn_; }
 
   // Null until the window is open (FinishOpening, or the second frame of one opened in the
   // background).
@@ -126,6 +128,7 @@ class WindowBackend : public Backend {
   std::unique_ptr<Opening> opening_;
   std::string failure_;
   bool quit_ = false;
+  bool firstFrameDrawn_ = false;
   bool firstSceneShown_ = false;
   int openingFrames_ = 0;  // frames begun while the window was opening (1 or 2)
   uint64_t lastCounter_ = 0;
