@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StderrCapture.h"
+#include "engine/render/GlDriverPreload.h"
 
 namespace engine {
 namespace {
@@ -21,9 +22,15 @@ bool DriverIs(const char* name) {
 
 // Starts SDL's video; what the display libraries print while SDL probes for a display
 // server (a missing Wayland runtime folder, say) goes to the log instead of the terminal.
+// Meanwhile Mesa's driver loads on a thread of its own (GlDriverPreload). SDL's first
+// subsystem start loads its D-Bus library: the events are started first, so that the video
+// start does not wait for the dynamic loader the driver's load holds.
 bool InitVideo() {
   StderrCapture probing;
-  const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const bool events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  GlDriverPreload::Start();
+  const bool ok = events && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (events) SDL_QuitSubSystem(SDL_INIT_EVENTS);  // the video holds them now
   probing.ReleaseIntoLog("Window| display");
   return ok;
 }
@@ -92,6 +99,7 @@ bool GlWindow::Open(const GlWindowOptions& o, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  GlDriverPreload::Wait();  // SDL's GL library loads the same driver
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
