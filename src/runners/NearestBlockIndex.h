@@ -87,16 +87,16 @@ engine::Transform* NearestBlockIndex::Nearest(const engine::Transform* parent, c
   auto visit = [&](int x, int z) {
     for (const int slot : grid.cells[static_cast<size_t>(z * grid.columns + x)]) {
       const Entry& e = grid.entries[static_cast<size_t>(slot)];
+      const float distance = glm::distance(e.position, point);
+      if (!(distance < std::numeric_limits<float>::max())) continue;  // as the scan: never chosen
+      if (best && !(distance < bestDistance || (distance == bestDistance && e.order < bestOrder))) continue;
+      // Only a child that would be the best so far is looked at (its place in memory is far).
       engine::Transform* child = e.child.get();
       if (!child || child->parent() != parent || child->attachSerial() != e.attachSerial || skip(child))
         continue;  // gone (or attached again) since the grid took it
-      const float distance = glm::distance(e.position, point);
-      if (!(distance < std::numeric_limits<float>::max())) continue;  // as the scan: never chosen
-      if (!best || distance < bestDistance || (distance == bestDistance && e.order < bestOrder)) {
-        best = child;
-        bestDistance = distance;
-        bestOrder = e.order;
-      }
+      best = child;
+      bestDistance = distance;
+      bestOrder = e.order;
     }
   };
   for (int k = first; k <= last; ++k) {

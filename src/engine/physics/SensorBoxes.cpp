@@ -14,6 +14,8 @@ namespace {
 // Cells a little larger than a block and a pick-up sphere: each is in one to a few cells.
 constexpr btScalar kCellSize = 2;
 constexpr int kCellLimit = (1 << 20) - 1;  // cell coordinates are packed in 21 bits each
+// A sphere whose bounds cover more cells looks at every box instead.
+constexpr long kMaxCellsPerSphere = 512;
 
 int CellCoordinate(btScalar v) {
   const btScalar cell = std::floor(v / kCellSize);
@@ -94,7 +96,6 @@ void SensorBoxes::Unbin(Collider* c, const Cells& k) {
         if (at == cell.end()) continue;
         *at = cell.back();
         cell.pop_back();
-        if (cell.empty()) grid_.erase(it);
       }
 }
 
@@ -147,6 +148,18 @@ void SensorBoxes::Renumber(btDbvtBroadphase& broadphase) {
   pairs_.clear();
 }
 
+const std::vector<std::vector<SensorBoxes::Entry>*>& SensorBoxes::CellListsOf(size_t sphere, const Cells& k) {
+  if (sphere >= sphereCells_.size()) sphereCells_.resize(sphere + 1);
+  SphereCells& cached = sphereCells_[sphere];
+  if (cached.cells == k) return cached.lists;
+  cached.cells = k;
+  cached.lists.clear();
+  for (int x = k.x0; x <= k.x1; ++x)
+    for (int y = k.y0; y <= k.y1; ++y)
+      for (int z = k.z0; z <= k.z1; ++z) cached.lists.push_back(&grid_[CellKey(x, y, z)]);
+  return cached.lists;
+}
+
 // The pair's step in Bullet's dispatcher: tested again only when either side moved (or it
 // never was), through the same test and manifold; it touches while a point is at distance <= 0.
 bool SensorBoxes::Test(Pair& pair) {
@@ -174,7 +187,8 @@ void SensorBoxes::Touching(const LayerMatrix& matrix, int dispatcherFlags, const
   std::uint32_t reach = 0;  // the layers some box meets
   for (size_t layer = 0; layer < layerCounts_.size(); ++layer)
     if (layerCounts_[layer] > 0) reach |= matrix[layer];
-  for (const Collider* s : spheres) {
+  for (size_t sphere = 0; sphere < spheres.size(); ++sphere) {
+    const Collider* s = spheres[sphere];
     const btCollisionObject* so = s->object_.get();
     if (!((reach >> LayerOf(s)) & 1u) || (so->getUserIndex2() & kDead) || !so->getBroadphaseHandle()) continue;
     const int sphereProxy = so->getBroadphaseHandle()->m_uniqueId;
@@ -183,33 +197,45 @@ void SensorBoxes::Touching(const LayerMatrix& matrix, int dispatcherFlags, const
     const Cells k = CellsOf(lo, hi);
     const float slo[3] = {lo.x(), lo.y(), lo.z()};
     const float shi[3] = {hi.x(), hi.y(), hi.z()};
-    for (int x = k.x0; x <= k.x1; ++x)
-      for (int y = k.y0; y <= k.y1; ++y)
-        for (int z = k.z0; z <= k.z1; ++z) {
-          const auto cell = grid_.find(CellKey(x, y, z));
-          if (cell == grid_.end()) continue;
-          for (const Entry& e : cell->second) {
-            if (e.lo[0] > shi[0] || e.hi[0] < slo[0] || e.lo[1] > shi[1] || e.hi[1] < slo[1] || e.lo[2] > shi[2] ||
-                e.hi[2] < slo[2])
-              continue;
-            // A box in several cells is taken in one: the cell of the overlap's lowest corner.
-            if (CellCoordinate(std::max(e.lo[0], slo[0])) != x || CellCoordinate(std::max(e.lo[1], slo[1])) != y ||
-                CellCoordinate(std::max(e.lo[2], slo[2])) != z)
-              continue;
-            Collider* c = e.collider;
-            const btCollisionObject* bo = c->object_.get();
-            if (!PairWanted(so, bo) || !LayersMeet(matrix, so, bo)) continue;
-            const std::uint64_t key = KeyOf(s->id(), c->id());
-            std::unique_ptr<Pair>& pair = pairs_[key];
-            const bool sphereFirst = sphereProxy < boxes_[static_cast<size_t>(c->boxSlot_)].proxyId;
-            const btCollisionObject* first = sphereFirst ? so : bo;
-            const btCollisionObject* second = sphereFirst ? bo : so;
-            if (!pair || pair->first != first || pair->second != second)
-              pair = std::make_unique<Pair>(first, second, dispatcherFlags);
-            pair->seen = step_;
-            if (Test(*pair)) keys.push_back(key);
-          }
-        }
+    const auto meet = [&](Collider* c) {
+      const btCollisionObject* bo = c->object_.get();
+      if (!PairWanted(so, bo) || !LayersMeet(matrix, so, bo)) return;
+      const std::uint64_t key = KeyOf(s->id(), c->id());
+      std::unique_ptr<Pair>& pair = pairs_[key];
+      const bool sphereFirst = sphereProxy < boxes_[static_cast<size_t>(c->boxSlot_)].proxyId;
+      const btCollisionObject* first = sphereFirst ? so : bo;
+      const btCollisionObject* second = sphereFirst ? bo : so;
+      if (!pair || pair->first != first || pair->second != second)
+        pair = std::make_unique<Pair>(first, second, dispatcherFlags);
+      pair->seen = step_;
+      if (Test(*pair)) keys.push_back(key);
+    };
+    const long nx = k.x1 - k.x0 + 1;
+    const long ny = k.y1 - k.y0 + 1;
+    const long nz = k.z1 - k.z0 + 1;
+    if (nx * ny * nz > kMaxCellsPerSphere) {
+      // A huge sphere: every box is looked at once.
+      for (const Box& box : boxes_)
+        if (TestAabbAgainstAabb2(lo, hi, box.lo, box.hi)) meet(box.collider);
+      continue;
+    }
+    const std::vector<std::vector<Entry>*>& lists = CellListsOf(sphere, k);
+    for (size_t l = 0; l < lists.size(); ++l) {
+      // The cell's coordinates, in the order CellListsOf lists them.
+      const long i = static_cast<long>(l);
+      const long cell[3] = {k.x0 + i / (ny * nz), k.y0 + (i / nz) % ny, k.z0 + i % nz};
+      for (const Entry& e : *lists[l]) {
+        if (e.lo[0] > shi[0] || e.hi[0] < slo[0] || e.lo[1] > shi[1] || e.hi[1] < slo[1] || e.lo[2] > shi[2] ||
+            e.hi[2] < slo[2])
+          continue;
+        // A box in several cells is taken in one: the cell of the overlap's lowest corner.
+        if (CellCoordinate(std::max(e.lo[0], slo[0])) != cell[0] ||
+            CellCoordinate(std::max(e.lo[1], slo[1])) != cell[1] ||
+            CellCoordinate(std::max(e.lo[2], slo[2])) != cell[2])
+          continue;
+        meet(e.collider);
+      }
+    }
   }
   // Pairs whose bounds parted: Bullet's manifold would keep no point either.
   for (auto it = pairs_.begin(); it != pairs_.end();) {

@@ -52,6 +52,9 @@ class SensorBoxes {
  private:
   struct Cells {
     int x0, y0, z0, x1, y1, z1;
+    bool operator==(const Cells& o) const {
+      return x0 == o.x0 && y0 == o.y0 && z0 == o.z0 && x1 == o.x1 && y1 == o.y1 && z1 == o.z1;
+    }
   };
   struct Box {
     Collider* collider;
@@ -74,7 +77,17 @@ class SensorBoxes {
   void ForgetPairsOf(const Collider* c);
   static bool Test(Pair& pair);
 
+  // The cells a sphere looked up last, by its slot among the spheres: while its bounds stay in
+  // the same cells the lookups are skipped. Cells are never erased (an empty one stays), so the
+  // pointers stay good and a box added later to one of them is seen.
+  struct SphereCells {
+    Cells cells{0, 0, 0, -1, -1, -1};
+    std::vector<std::vector<Entry>*> lists;
+  };
+  const std::vector<std::vector<Entry>*>& CellListsOf(size_t sphere, const Cells& cells);
+
   std::vector<Box> boxes_;  // by the collider's boxSlot_
+  std::vector<SphereCells> sphereCells_;
   std::unordered_map<std::uint64_t, std::vector<Entry>> grid_;
   std::unordered_map<std::uint64_t, std::unique_ptr<Pair>> pairs_;  // by pair key
   std::array<int, 32> layerCounts_{};  // boxes on each layer

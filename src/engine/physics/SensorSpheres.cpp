@@ -44,7 +44,8 @@ void SensorSpheres::Remove(Collider* c) {
 
 SensorSpheres::Entry SensorSpheres::EntryOf(const Collider* c) {
   const btCollisionObject* o = c->object_.get();
-  return {o->getWorldTransform().getOrigin().x(), RadiusOf(o), o, c->id()};
+  const btVector3& at = o->getWorldTransform().getOrigin();
+  return {at.x(), at.y(), at.z(), RadiusOf(o), o, c->id()};
 }
 
 // Bullet's sphere pair test, to the bit: a touch when |a - b| <= ra + rb.
@@ -78,6 +79,8 @@ void SensorSpheres::Touching(const LayerMatrix& matrix, std::vector<std::uint64_
     auto it = std::lower_bound(sorted_.begin(), sorted_.end(), sensor.x - span - slack,
                                [](const Entry& e, float x) { return e.x < x; });
     for (; it != sorted_.end() && it->x <= sensor.x + span + slack; ++it) {
+      // The other axes sort out most of them before anything is looked up.
+      if (std::abs(it->z - sensor.z) > span + slack || std::abs(it->y - sensor.y) > span + slack) continue;
       if (it->object == sensor.object) continue;
       // Two sensors meet once, from the one with the smaller id.
       const auto* other = static_cast<const Collider*>(it->object->getUserPointer());

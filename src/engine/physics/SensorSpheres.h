@@ -35,7 +35,7 @@ class SensorSpheres {
 
  private:
   struct Entry {
-    float x, reach;
+    float x, y, z, reach;
     const btCollisionObject* object;
     std::uint32_t id;
   };

@@ -134,7 +134,8 @@ GameObject* FreeBlock(const std::string& name, glm::vec3 at, float yaw, std::vec
 // running and bobbing up and down across the blocks' tops; meanwhile blocks are taken (turned
 // off) and laid back elsewhere, moved while lying, destroyed, made anew (so some blocks are
 // older than the pick-ups and some younger), taken off the block layer and put back, and the
-// world is rebuilt once by a matrix change. Every callback is logged with its step.
+// world is rebuilt once by a matrix change; a very wide sphere looks at them all for a few
+// steps. Every callback is logged with its step.
 Log PlayAmongBlocks(PhysicsSensorTest& test, Log& log, bool sensors) {
   log.clear();
   for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(kSightLayer, layer, true);
@@ -166,6 +167,7 @@ Log PlayAmongBlocks(PhysicsSensorTest& test, Log& log, bool sensors) {
   }
   for (int i = 0; i < 40; ++i) make({5 * unit(random), 0.15f, 5 * unit(random)});  // younger than the pick-ups
   std::vector<GameObject*> taken;
+  GameObject* beacon = nullptr;
   for (int step = 0; step < 500; ++step) {
     log.push_back("step " + std::to_string(step));
     for (size_t i = 0; i < runners.size(); ++i) {
@@ -200,6 +202,17 @@ Log PlayAmongBlocks(PhysicsSensorTest& test, Log& log, bool sensors) {
     if (step == 100) blocks[3]->SetLayer(0);
     if (step == 180) blocks[3]->SetLayer(kBlockLayer);
     if (step == 300) Physics::IgnoreLayerCollision(30, 31, true);  // a matrix change rebuilds the world
+    if (step == 250) {  // a sphere wider than the grid's cells are meant for, for a moment
+      beacon = GameObject::Create("beacon");
+      beacon->SetLayer(kPickUpLayer);
+      auto* wide = beacon->AddComponent<engine::SphereCollider>();
+      wide->SetRadius(40);
+      wide->SetTrigger(true);
+      auto* l = beacon->AddComponent<TriggerLog>();
+      l->out = &log;
+      l->prefix = "beacon.";
+    }
+    if (step == 254) GameObject::DestroyImmediate(beacon);
     test.StepOnce();
   }
   return log;
@@ -211,8 +224,13 @@ TEST_F(PhysicsSensorTest, SensorBoxesHearWhatTheBroadphaseWouldHear) {
   engine::PhysicsWorld::Get().Reset();
   const Log sensors = PlayAmongBlocks(*this, log, true);
   int blockEvents = 0;
-  for (const std::string& line : bullet) blockEvents += line.find(":block") != std::string::npos ? 1 : 0;
+  int beaconEvents = 0;
+  for (const std::string& line : bullet) {
+    blockEvents += line.find(":block") != std::string::npos ? 1 : 0;
+    beaconEvents += line.rfind("beacon.enter:block", 0) == 0 ? 1 : 0;
+  }
   EXPECT_GT(blockEvents, 300) << "the pick-ups meet blocks often enough for the comparison to mean something";
+  EXPECT_GT(beaconEvents, 100) << "the wide sphere meets the blocks";
   for (size_t i = 0; i < std::min(bullet.size(), sensors.size()); ++i) ASSERT_EQ(sensors[i], bullet[i]) << "line " << i;
   EXPECT_EQ(sensors.size(), bullet.size());
 }
