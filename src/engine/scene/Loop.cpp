@@ -14,44 +14,84 @@ struct Hook {
   LoopPhase phase;
   int order;
   std::function<void()> fn;
+  bool removed = false;  // removed while a phase ran: skipped, erased when no phase runs
 };
 
-std::vector<Hook>& Hooks() {
-  static std::vector<Hook> hooks;
+// The hooks sorted by order (equal orders in the order added). While a phase runs the list
+// does not move: hooks added meanwhile wait in `added` and removed ones are only marked, so a
+// running hook (even one that removes itself) stays where it is and no copy is needed.
+struct Hooks {
+  std::vector<Hook> list;
+  std::vector<Hook> added;
+  int running = 0;  // phases running (a render phase may run inside another)
+  bool anyRemoved = false;
+};
+
+Hooks& TheHooks() {
+  static Hooks hooks;
   return hooks;
 }
 int nextHookId = 1;
 float fixedAccumulator = 0;
 
-// Runs the hooks of `phase` that were registered when the phase began, in order. A hook may
-// add or remove hooks: added ones run from the next frame on, removed ones no longer run.
-// The list is walked by id, not by index, because adding re-sorts it and removing shifts it.
-void RunPhase(LoopPhase phase) {
-  std::vector<int> due;
-  for (const Hook& h : Hooks())
-    if (h.phase == phase) due.push_back(h.id);
-  for (const int id : due) {
-    const auto& hooks = Hooks();
-    const auto it = std::find_if(hooks.begin(), hooks.end(), [id](const Hook& h) { return h.id == id; });
-    if (it == hooks.end()) continue;  // removed by an earlier hook of this phase
-    auto fn = it->fn;  // a copy: the hook may remove itself while it runs
-    fn();
+void SortByOrder(std::vector<Hook>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const Hook& a, const Hook& b) { return a.order < b.order; });
+}
+
+// Once no phase runs: the marked hooks leave and the ones added meanwhile take their places.
+void SettleHooks(Hooks& hooks) {
+  if (hooks.anyRemoved) {
+    hooks.list.erase(std::remove_if(hooks.list.begin(), hooks.list.end(), [](const Hook& h) { return h.removed; }),
+                     hooks.list.end());
+    hooks.anyRemoved = false;
   }
+  if (hooks.added.empty()) return;
+  for (Hook& h : hooks.added) hooks.list.push_back(std::move(h));
+  hooks.added.clear();
+  SortByOrder(hooks.list);
+}
+
+// Runs the hooks of `phase` that were registered when the phase began, in order. A hook may
+// add or remove hooks: added ones run from the next phase on (so a hook of this phase from
+// the next frame), removed ones no longer run.
+void RunPhase(LoopPhase phase) {
+  Hooks& hooks = TheHooks();
+  ++hooks.running;
+  const size_t n = hooks.list.size();  // the list neither grows nor moves while a phase runs
+  for (size_t i = 0; i < n; ++i) {
+    Hook& h = hooks.list[i];
+    if (h.phase == phase && !h.removed) h.fn();
+  }
+  if (--hooks.running == 0) SettleHooks(hooks);
 }
 
 }  // namespace
 
 int Loop::AddHook(LoopPhase phase, std::function<void()> hook, int order) {
-  auto& hooks = Hooks();
+  Hooks& hooks = TheHooks();
   const int id = nextHookId++;
-  hooks.push_back({id, phase, order, std::move(hook)});
-  std::stable_sort(hooks.begin(), hooks.end(), [](const Hook& a, const Hook& b) { return a.order < b.order; });
+  if (hooks.running > 0) {
+    hooks.added.push_back({id, phase, order, std::move(hook)});
+  } else {
+    hooks.list.push_back({id, phase, order, std::move(hook)});
+    SortByOrder(hooks.list);
+  }
   return id;
 }
 
 void Loop::RemoveHook(int id) {
-  auto& hooks = Hooks();
-  hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const Hook& h) { return h.id == id; }), hooks.end());
+  Hooks& hooks = TheHooks();
+  const auto same = [id](const Hook& h) { return h.id == id; };
+  hooks.added.erase(std::remove_if(hooks.added.begin(), hooks.added.end(), same), hooks.added.end());
+  if (hooks.running == 0) {
+    hooks.list.erase(std::remove_if(hooks.list.begin(), hooks.list.end(), same), hooks.list.end());
+    return;
+  }
+  for (Hook& h : hooks.list)
+    if (h.id == id) {
+      h.removed = true;
+      hooks.anyRemoved = true;
+    }
 }
 
 void Loop::RunRenderPhase() { RunPhase(LoopPhase::Render); }
