@@ -253,6 +253,7 @@ GameObject* SceneManager::CloneTree(const GameObject* original, Transform* paren
   t->localPosition_ = original->transform()->localPosition_;
   t->localRotation_ = original->transform()->localRotation_;
   t->localScale_ = original->transform()->localScale_;
+  t->localAxesDirty_ = true;
   t->worldDirty_ = true;
   for (const auto& c : original->components_) {
     if (c.get() == original->transform() || c->destroyRequested_) continue;

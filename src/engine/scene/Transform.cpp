@@ -36,11 +36,13 @@ void Transform::SetLocalPosition(const glm::vec3& p) {
 }
 void Transform::SetLocalRotation(const glm::quat& q) {
   localRotation_ = glm::normalize(q);
+  localAxesDirty_ = true;
   worldDirty_ = false;
   MarkWorldDirty();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
   localScale_ = s;
+  localAxesDirty_ = true;
   worldDirty_ = false;
   MarkWorldDirty();
 }
@@ -51,8 +53,14 @@ void Transform::RecomputeWorld() const {
   // The product parent * translate * rotate * scale, written out: the local matrix's columns
   // are the scaled rotation axes and the position, and its last row is (0, 0, 0, 1), so the
   // terms that multiply by its zeros are left out (the sums keep their order).
-  const glm::mat3 r = glm::mat3_cast(localRotation_);
-  const glm::vec3 x = r[0] * localScale_.x, y = r[1] * localScale_.y, z = r[2] * localScale_.z;
+  if (localAxesDirty_) {
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    localAxes_[0] = r[0] * localScale_.x;
+    localAxes_[1] = r[1] * localScale_.y;
+    localAxes_[2] = r[2] * localScale_.z;
+    localAxesDirty_ = false;
+  }
+  const glm::vec3 &x = localAxes_[0], &y = localAxes_[1], &z = localAxes_[2];
   const glm::vec3& t = localPosition_;
   if (parent_) {
     parent_->RefreshWorld();
@@ -158,6 +166,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     localPosition_ = newParent ? glm::vec3(newParent->worldToLocalMatrix() * glm::vec4(worldPos, 1)) : worldPos;
     localRotation_ = newParent ? glm::normalize(glm::inverse(newParent->rotation()) * worldRot) : worldRot;
     localScale_ = newParent ? worldScale / newParent->lossyScale() : worldScale;
+    localAxesDirty_ = true;
   }
   worldDirty_ = false;
   MarkWorldDirty();

@@ -92,8 +92,13 @@ class Transform : public Component {
   mutable glm::mat4 worldInverse_{1};
   mutable glm::quat worldRotation_{1, 0, 0, 0};
   mutable glm::vec3 worldScale_{1};
+  // The local rotation's axes times the local scale: the local matrix's first three columns,
+  // kept while only the position or the parents move (carried things are recomputed every
+  // time their carrier moves, their own pose unchanged).
+  mutable glm::vec3 localAxes_[3] = {glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1)};
   mutable bool worldDirty_ = true;
   mutable bool worldInverseDirty_ = true;
+  mutable bool localAxesDirty_ = true;
   std::uint64_t childrenChanges_ = 0;
   std::uint64_t childrenAttached_ = 0;
   std::uint64_t attachSerial_ = 0;
