@@ -6,7 +6,8 @@
 //  - the synthetic arena of opponents on a field of free blocks at growing sizes, to show
 //    the frame grows no faster than the level (BM_Frame_Arena/opponents/blocks),
 // and the headless real-time ratio of a fixed set of matches: simulated seconds over wall
-// seconds, start-up and level loads (navmeshes from the cache) included (BM_HeadlessMatches).
+// seconds, start-up and level loads (navmeshes and level checks from the caches) included
+// (BM_HeadlessMatches).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "BenchArena.h"
 #include "content/GameAssets.h"
 #include "content/GameScenes.h"
+#include "content/LevelCheckCache.h"
 #include "engine/app/Application.h"
 #include "engine/app/Backend.h"
 #include "engine/audio/Audio.h"
@@ -115,17 +117,20 @@ class HeadlessGame {
   long frames_ = 0;
 };
 
-// A navmesh cache folder of the benchmark's own, as the game keeps one per machine.
+// Navmesh and level-check cache folders of the benchmark's own, as the game keeps them per
+// machine.
 struct BenchNavMeshCache {
   std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("floodtower-bench-frame-nav-" + std::to_string(::getpid()));
   BenchNavMeshCache() {
     std::filesystem::remove_all(folder);
-    engine::NavMeshCache::SetFolder(folder.string());
+    engine::NavMeshCache::SetFolder((folder / "navmeshes").string());
+    Client::LevelCheckCache::SetFolder((folder / "levelchecks").string());
   }
   ~BenchNavMeshCache() {
     engine::NavMeshCache::SetFolder("");
     engine::NavMeshCache::ClearMemory();
+    Client::LevelCheckCache::SetFolder("");
     std::filesystem::remove_all(folder);
   }
 };
@@ -194,7 +199,7 @@ constexpr long kMaxMatchFrames = 60L * 60 * 6;
 // Each match as a run of `floodtower --headless --autoplay` on a machine that made the same
 // runs before: the navmeshes of every level a run loads (its own and, after the results
 // screen, the next one) are in the cache folder (baked by an untimed first round), none in
-// memory.
+// memory, and so are the passes of their level checks.
 void BM_HeadlessMatches(benchmark::State& state) {
   BenchNavMeshCache cache;
   for (const char* name : kMatchSet) HeadlessGame(LevelPosition(name), 1, 1).Play(kMaxMatchFrames);

@@ -8,6 +8,7 @@
 #include "cli/RunGame.h"
 #include "cli/SaveShowCommand.h"
 #include "cli/StatsCommand.h"
+#include "content/LevelCheckCache.h"
 #include "engine/core/DataDirectory.h"
 #include "engine/nav/NavMeshCache.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   }
   // A level's navmesh is baked once per machine and kept in the user's cache folder.
   engine::NavMeshCache::SetFolder(engine::NavMeshCache::DefaultFolder());
+  // So is a level's check: a level file that passed is not checked again by the same program.
+  Client::LevelCheckCache::SetFolder(Client::LevelCheckCache::DefaultFolder());
   using Mode = Client::CommandLine::Mode;
   switch (cl->mode) {
     case Mode::Help:

@@ -6,7 +6,7 @@
 
 #include "content/ContentCatalog.h"
 #include "content/GameAssets.h"
-#include "content/LevelCheck.h"
+#include "content/LevelCheckCache.h"
 #include "content/LevelFile.h"
 #include "content/LevelProblemScreens.h"
 #include "content/LevelSceneBuilder.h"
@@ -65,8 +65,9 @@ void BuildBootScene(engine::Scene&, const GameAssets& assets) {
 
 bool BuildLevelFromFile(const std::string& path, const GameAssets& assets, ContentIssues* refused) {
   ContentIssues issues;
-  const auto level = LevelFile::Load(path, issues);
-  if (level && issues.empty()) issues = LevelCheck::CheckLevel(*level, &assets.config);
+  std::string text;
+  const auto level = LevelFile::Load(path, issues, &text);
+  if (level && issues.empty()) issues = LevelCheckCache::Check(text, *level, &assets.config);
   if (!level || !issues.empty()) {
     for (const ContentIssue& issue : issues) engine::Log::Error("Level| {}", FormatContentIssue(path, issue));
     engine::Log::Error("Level| {} is refused: fix the problems above (floodtower levels check {})",
@@ -103,8 +104,9 @@ int CurrentPosition() {
 
 bool Plays(const std::string& file, const GameAssets& assets) {
   ContentIssues issues;
-  const auto level = LevelFile::Load(file, issues);
-  if (level && issues.empty()) issues = LevelCheck::CheckLevel(*level, &assets.config);
+  std::string text;
+  const auto level = LevelFile::Load(file, issues, &text);
+  if (level && issues.empty()) issues = LevelCheckCache::Check(text, *level, &assets.config);
   return level && issues.empty();
 }
 

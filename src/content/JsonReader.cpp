@@ -183,7 +183,7 @@ bool ParseJsonText(const std::string& text, json& out, ContentIssues& issues) {
   return false;
 }
 
-bool ParseJsonFile(const std::string& path, json& out, ContentIssues& issues) {
+bool ParseJsonFile(const std::string& path, json& out, ContentIssues& issues, std::string* textOut) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     issues.push_back({"$", "cannot read the file"});
@@ -202,7 +202,9 @@ bool ParseJsonFile(const std::string& path, json& out, ContentIssues& issues) {
     issues.push_back({"$", "cannot read the file"});
     return false;
   }
-  return ParseJsonText(text.str(), out, issues);
+  if (!textOut) return ParseJsonText(text.str(), out, issues);
+  *textOut = std::move(text).str();
+  return ParseJsonText(*textOut, out, issues);
 }
 
 bool ParseColor(std::string_view text, glm::vec4& out) {

@@ -23,8 +23,9 @@ inline constexpr size_t kMaxContentFileBytes = 8 * 1024 * 1024;
 // range of numbers are reported with their JSON path, and the file is refused. On a syntax error returns false and reports the line and
 // column; the file's bytes are never echoed back (an asset may hold account keys).
 bool ParseJsonText(const std::string& text, nlohmann::json& out, ContentIssues& issues);
-// Reads and parses a file; a missing or unreadable file is an issue at "$".
-bool ParseJsonFile(const std::string& path, nlohmann::json& out, ContentIssues& issues);
+// Reads and parses a file; a missing or unreadable file is an issue at "$". `text` (when
+// given) receives the file's bytes as read.
+bool ParseJsonFile(const std::string& path, nlohmann::json& out, ContentIssues& issues, std::string* text = nullptr);
 
 // Reads one JSON object field by field, reporting every problem with its JSON path instead
 // of stopping at the first: a wrong type, a value out of range, a missing required field,

@@ -328,9 +328,9 @@ std::optional<LevelData> Read(const json& root, const std::string& name, Content
   return level;
 }
 
-std::optional<LevelData> Load(const std::string& path, ContentIssues& issues) {
+std::optional<LevelData> Load(const std::string& path, ContentIssues& issues, std::string* text) {
   json root;
-  if (!ParseJsonFile(path, root, issues)) return std::nullopt;
+  if (!ParseJsonFile(path, root, issues, text)) return std::nullopt;
   return Read(root, LevelNameOf(path), issues);
 }
 

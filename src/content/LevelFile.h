@@ -18,7 +18,8 @@ inline constexpr int kFormat = 1;
 
 // The level of a file, named after the file without its ".json". Every problem found is
 // appended to `issues`; the result is empty when the file could not be used at all.
-std::optional<LevelData> Load(const std::string& path, ContentIssues& issues);
+// `text` (when given) receives the file's bytes.
+std::optional<LevelData> Load(const std::string& path, ContentIssues& issues, std::string* text = nullptr);
 std::optional<LevelData> Read(const nlohmann::json& root, const std::string& name, ContentIssues& issues);
 
 // "assets/levels/Level07.json" -> "Level07".
