@@ -215,14 +215,22 @@ void Renderer::RenderScene(const Camera& camera, GLuint framebuffer, int width, 
   // Timed on its own, the clear is a pass over the whole picture; in a frame it is not.
   EndPass(RenderPass::Clear);
   p.sky.Draw(view_, settings);
+  // The first scene compiles shader variants at almost every draw; a flush after each pass
+  // hands what is queued to the rasteriser's threads meanwhile, so that only the last
+  // passes are left to draw once it is all queued.
+  const bool firstScene = !sceneDrawn_;
+  sceneDrawn_ = true;
+  if (firstScene) glFlush();
   EndPass(RenderPass::Sky);
   // CPU work while the GPU draws the shadow map: the opaque pass waits for it.
   p.particles.Prepare(view_);
   p.text.Prepare(view_);
   if (drawList_) p.ui.Prepare(*drawList_);
   p.meshes.DrawOpaque(view_, settings, p.shadow);
+  if (firstScene) glFlush();
   EndPass(RenderPass::Opaque);
   p.water.Draw(view_, settings, frame_, clear, p.meshes.inViewBounds());
+  if (firstScene) glFlush();
   EndPass(RenderPass::Water);
   p.meshes.DrawTransparent(view_, settings, p.shadow);
   EndPass(RenderPass::Transparent);

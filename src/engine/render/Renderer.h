@@ -79,6 +79,7 @@ class Renderer {
   RenderView view_;
   RenderStats stats_;
   uint64_t frame_ = 0;
+  bool sceneDrawn_ = false;  // a camera's view has been drawn
 };
 
 }  // namespace engine
