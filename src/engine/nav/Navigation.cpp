@@ -227,6 +227,26 @@ float Navigation::RemainingDistance(const NavAgent* agent) const {
   return sum;
 }
 
+bool Navigation::RemainingBeyond(const NavAgent* agent, float limit) const {
+  constexpr int kFewCorners = 4;
+  const dtCrowdAgent* ag = agent->rt_.crowdIndex >= 0 && crowd_ ? crowd_->getAgent(agent->rt_.crowdIndex) : nullptr;
+  if (!ag || ag->targetState != DT_CROWDAGENT_TARGET_VALID) return RemainingDistance(agent) > limit;
+  const dtPathCorridor& corridor = ag->corridor;
+  float straight[kFewCorners * 3];
+  int count = 0;
+  // A shorter buffer gives the same first corners: the search stops when it is full.
+  const dtStatus status = mesh_->detourQuery()->findStraightPath(ag->npos, corridor.getTarget(), corridor.getPath(),
+                                                                 corridor.getPathCount(), straight, nullptr, nullptr,
+                                                                 &count, kFewCorners);
+  if (dtStatusFailed(status) || count == 0) return RemainingDistance(agent) > limit;
+  // Summed in the order RemainingDistance sums them: the same partial sums, bit for bit.
+  float sum = glm::distance(Vec(ag->npos), Vec(straight));
+  for (int i = 1; i < count; ++i) sum += glm::distance(Vec(&straight[(i - 1) * 3]), Vec(&straight[i * 3]));
+  if (sum > limit) return true;
+  if (!dtStatusDetail(status, DT_BUFFER_TOO_SMALL)) return false;  // that was the whole path
+  return RemainingDistance(agent) > limit;
+}
+
 void Navigation::PushParameters(NavAgent* agent) const {
   const dtCrowdAgent* ag = crowd_->getAgent(agent->rt_.crowdIndex);
   dtCrowdAgentParams params = ag->params;
@@ -250,7 +270,7 @@ void Navigation::PushParameters(NavAgent* agent) const {
   // Velocity sampling steers around other agents, but it also shies away from the mesh's
   // border, so that an agent would dither short of a destination on the edge. The corridor
   // keeps agents on the mesh anyway: sample only with others near and not on the last metre.
-  const bool avoid = ag->nneis > 0 && (!following || agent->remainingDistance() > kFinalApproach);
+  const bool avoid = ag->nneis > 0 && (!following || RemainingBeyond(agent, kFinalApproach));
   params.updateFlags = kSteering | (avoid ? DT_CROWD_OBSTACLE_AVOIDANCE : 0);
   crowd_->updateAgentParameters(agent->rt_.crowdIndex, &params);
 }
@@ -273,15 +293,20 @@ void Navigation::FollowMovedObject(NavAgent* agent) {
 void Navigation::ApplyToObject(NavAgent* agent, float dt) {
   const dtCrowdAgent* ag = crowd_->getAgent(agent->rt_.crowdIndex);
   Transform* t = agent->transform();
+  const glm::vec3 flat(ag->vel[0], 0, ag->vel[2]);
+  const bool turn = agent->updateRotation && glm::length(flat) > 0.1f;
+  const glm::quat facing = turn ? RotateTowards(t->rotation(), LookRotation(flat), agent->angularSpeed * dt) : glm::quat();
   if (agent->updatePosition) {
     const glm::vec3 p = Vec(ag->npos);
-    t->SetPosition(p);
+    if (turn)
+      t->SetPositionAndRotation(p, facing);  // one move of the object and what it carries
+    else
+      t->SetPosition(p);
     agent->rt_.writtenPosition = p;
     agent->rt_.wroteTransform = true;
+  } else if (turn) {
+    t->SetRotation(facing);
   }
-  const glm::vec3 flat(ag->vel[0], 0, ag->vel[2]);
-  if (agent->updateRotation && glm::length(flat) > 0.1f)
-    t->SetRotation(RotateTowards(t->rotation(), LookRotation(flat), agent->angularSpeed * dt));
 }
 
 void Navigation::Update(float dt) {

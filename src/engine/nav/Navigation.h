@@ -56,6 +56,9 @@ class Navigation {
   // Recreates the crowd (bigger, or for a larger agent radius), keeping agents and targets.
   void RebuildCrowd(int capacity, float maxRadius);
   void PushParameters(NavAgent* agent) const;
+  // RemainingDistance(agent) > limit, told from the path's first corners when they already
+  // add up to more (the sum only grows with more corners).
+  bool RemainingBeyond(const NavAgent* agent, float limit) const;
   void FollowMovedObject(NavAgent* agent);
   void ApplyToObject(NavAgent* agent, float dt);
 

@@ -109,9 +109,14 @@ void Transform::SetPosition(const glm::vec3& p) {
 void Transform::SetRotation(const glm::quat& q) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
+// Both as SetRotation and SetPosition set them (neither local value depends on the other),
+// with one walk over the subtree instead of two.
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
-  SetRotation(q);
-  SetPosition(p);
+  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  localPosition_ = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1)) : p;
+  localAxesDirty_ = true;
+  worldDirty_ = false;
+  MarkWorldDirty();
 }
 glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(EulerToQuat(d)); }
