@@ -72,9 +72,9 @@ void SensorBoxes::BoundsOf(const btCollisionObject* o, btVector3& lo, btVector3&
   hi += threshold;
 }
 
+// Columns in x and z: boxes lie on floors, and a column holds the few floors above each other.
 SensorBoxes::Cells SensorBoxes::CellsOf(const btVector3& lo, const btVector3& hi) {
-  return {CellCoordinate(lo.x()), CellCoordinate(lo.y()), CellCoordinate(lo.z()),
-          CellCoordinate(hi.x()), CellCoordinate(hi.y()), CellCoordinate(hi.z())};
+  return {CellCoordinate(lo.x()), 0, CellCoordinate(lo.z()), CellCoordinate(hi.x()), 0, CellCoordinate(hi.z())};
 }
 
 void SensorBoxes::Bin(const Box& box) {
@@ -229,9 +229,7 @@ void SensorBoxes::Touching(const LayerMatrix& matrix, int dispatcherFlags, const
             e.hi[2] < slo[2])
           continue;
         // A box in several cells is taken in one: the cell of the overlap's lowest corner.
-        if (CellCoordinate(std::max(e.lo[0], slo[0])) != cell[0] ||
-            CellCoordinate(std::max(e.lo[1], slo[1])) != cell[1] ||
-            CellCoordinate(std::max(e.lo[2], slo[2])) != cell[2])
+        if (CellCoordinate(std::max(e.lo[0], slo[0])) != cell[0] || CellCoordinate(std::max(e.lo[2], slo[2])) != cell[2])
           continue;
         meet(e.collider);
       }

@@ -2,8 +2,9 @@
 // Internal to the physics module: box triggers on sensor layers (the free blocks lying on a
 // stage), kept out of Bullet's broadphase. Tens of thousands of them rest in its tree, and
 // every sphere that moves (a runner's pick-up) walks that tree each step to find the few it
-// touches; here they sit in a uniform grid, and each step every sphere trigger of a layer they
-// meet looks up the cells its bounds cover.
+// touches; here they sit in a grid of columns in x and z (they lie on floors, and a column
+// holds the few floors above each other), and each step every sphere trigger of a layer they
+// meet looks up the columns its bounds cover.
 //
 // The contacts are Bullet's, to the bit: a pair is tested wherever Bullet's broadphase would
 // hold it (their bounds, grown by the contact threshold as Bullet grows them, overlap; farther
