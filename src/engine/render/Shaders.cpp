@@ -361,12 +361,21 @@ out vec4 vColor;
 out vec4 vShape;
 out vec4 vParams;
 out vec4 vOutline;
+// What the SPRITES fragments read instead of vUv, vShape and vParams.yz: eleven interpolated
+// values instead of thirteen, as many as the TEXT fragments read. llvmpipe compiles its
+// triangle setup once per count of values the fragments read (about 5 ms the first time), and
+// the first frame draws both kinds. Plain rects get no texture coordinates (-2, read as none);
+// the grayscale flag is the sign of the half size.
+out vec2 vSpriteUv;
+out vec4 vSpriteShape;
 void main() {
   vUv = aUv;
   vColor = aColor;
   vShape = aShape;
   vParams = aParams;
   vOutline = aOutline;
+  vSpriteUv = aParams.y > 0.5 ? aUv : vec2(-2.0);
+  vSpriteShape = vec4(aShape.xy, aParams.z > 0.5 ? -aShape.zw : aShape.zw);
   gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -380,6 +389,8 @@ in vec4 vColor;
 in vec4 vShape;
 in vec4 vParams;
 in vec4 vOutline;
+in vec2 vSpriteUv;
+in vec4 vSpriteShape;
 uniform sampler2D uTexture;
 uniform float uOutlineEdge;
 out vec4 fragColor;
@@ -389,9 +400,9 @@ float RoundedRectDistance(vec2 p, vec2 halfSize, float r) {
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 
-vec4 Rect() {
-  float r = min(vParams.x, min(vShape.z, vShape.w));
-  float coverage = clamp(0.5 - RoundedRectDistance(vShape.xy, vShape.zw, r), 0.0, 1.0);
+vec4 Rect(vec4 shape) {
+  float r = min(vParams.x, min(shape.z, shape.w));
+  float coverage = clamp(0.5 - RoundedRectDistance(shape.xy, shape.zw, r), 0.0, 1.0);
   return vec4(vColor.rgb, vColor.a * coverage);
 }
 
@@ -405,19 +416,22 @@ vec4 Text(float d) {
 
 void main() {
   // Modes: 0 a plain rect, 1 a sprite, 2 text from a distance-field atlas.
+  bool grayscale = vParams.z > 0.5;
 #if defined(RECTS)
-  vec4 c = Rect();
+  vec4 c = Rect(vShape);
 #elif defined(SPRITES)
-  vec4 c = Rect() * (vParams.y > 0.5 ? texture(uTexture, vUv) : vec4(1.0));
+  vec4 c = Rect(vec4(vSpriteShape.xy, abs(vSpriteShape.zw))) *
+           (vSpriteUv.x > -1.0 ? texture(uTexture, vSpriteUv) : vec4(1.0));
+  grayscale = vSpriteShape.z < 0.0;
 #elif defined(TEXT)
   vec4 c = Text(texture(uTexture, vUv).r);
 #else
   // One texture read serves sprites (colour) and text (distance); plain rects ignore it.
   int mode = int(vParams.y + 0.5);
   vec4 t = texture(uTexture, vUv);
-  vec4 c = mode == 2 ? Text(t.r) : Rect() * (mode == 1 ? t : vec4(1.0));
+  vec4 c = mode == 2 ? Text(t.r) : Rect(vShape) * (mode == 1 ? t : vec4(1.0));
 #endif
-  if (vParams.z > 0.5) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
+  if (grayscale) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
   if (c.a <= 0.002) discard;
   fragColor = c;
 }
