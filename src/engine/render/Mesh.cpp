@@ -169,7 +169,7 @@ Mesh Finish(Mesh m, std::string name) {
 Mesh::Mesh() : id_(nextMeshId++) {}
 Mesh::Mesh(const Mesh& o)
     : name(o.name), vertices(o.vertices), indices(o.indices), subMeshes(o.subMeshes), bounds(o.bounds),
-      simpler(o.simpler), simplerBeyond(o.simplerBeyond), id_(nextMeshId++) {}
+      simpler(o.simpler), simplerBeyond(o.simplerBeyond), convex(o.convex), id_(nextMeshId++) {}
 Mesh& Mesh::operator=(const Mesh& o) {
   name = o.name;
   vertices = o.vertices;
@@ -179,10 +179,14 @@ Mesh& Mesh::operator=(const Mesh& o) {
   simpler = o.simpler;
   simplerBeyond = o.simplerBeyond;
   MarkModified();
+  convex = o.convex;
   return *this;
 }
 
-void Mesh::MarkModified() { id_ = nextMeshId++; }
+void Mesh::MarkModified() {
+  id_ = nextMeshId++;
+  convex = false;
+}
 
 SubMesh Mesh::GetSubMesh(int i) const {
   if (subMeshes.empty()) return {0, static_cast<uint32_t>(indices.size())};
@@ -228,6 +232,7 @@ Mesh Box(const glm::vec3& size) {
       return MeshVertex{(n + u * su + v * sv) * h, n, {float(i), float(j)}};
     });
   }
+  m.convex = true;
   return Finish(std::move(m), "Box");
 }
 
@@ -239,6 +244,7 @@ Mesh RoundedBox(const glm::vec3& size, float radius, int segments) {
   // Beyond this distance the rounding is thinner than a pixel of a 720-line picture.
   m.simpler = std::make_shared<const Mesh>(Box(size));
   m.simplerBeyond = r * 600.0f;
+  m.convex = true;  // and its stand-in, the box, encloses it
   if (segments <= 1) return Finish(std::move(m), "RoundedBox");
   const glm::vec3 inner = h - r;
   // Grid coordinates along a face axis from -1 to 1: a quarter arc, the flat span, an arc.

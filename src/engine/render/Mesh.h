@@ -58,6 +58,10 @@ class Mesh {
   // below a pixel, and always into the shadow map. Null: none.
   std::shared_ptr<const Mesh> simpler;
   float simplerBeyond = 0;
+  // A convex solid (a box, a rounded box) whose stand-in encloses it: the sun reaches every
+  // part of it that turns toward the sun, so nothing of its own shades it. Set by the
+  // builders; MarkModified (the mesh was changed) clears it.
+  bool convex = false;
 
   int subMeshCount() const { return subMeshes.empty() ? 1 : static_cast<int>(subMeshes.size()); }
   SubMesh GetSubMesh(int i) const;

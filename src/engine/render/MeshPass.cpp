@@ -60,7 +60,7 @@ bool MeshPass::Init(std::string& error) {
 void MeshPass::AddTo(std::unordered_map<uint64_t, size_t>& index, std::vector<Batch>& batches, uint64_t key,
                      GpuMesh* mesh, const SubMesh& part, bool unlit, const InstanceData& data, float size) {
   auto [it, inserted] = index.try_emplace(key, batches.size());
-  if (inserted) batches.push_back(Batch{mesh, part, unlit, {}, 0, 0});
+  if (inserted) batches.push_back(Batch{mesh, part, unlit, {}, 0, 0, {}, 0});
   Batch& b = batches[it->second];
   b.instances.push_back(data);
   b.largest = std::max(b.largest, size);
@@ -91,14 +91,16 @@ bool MeshPass::CollectInView(const RenderView& view, uint64_t frame, Bounds& rec
       const Material& m = r->MaterialForSlot(i);
       data.color = m.color;
       data.emission = glm::vec4(m.emission, m.smoothness);
+      const Receiver receiver{r, box, mesh->convex};
       if (m.transparent()) {
         const float d = glm::dot(box.center() - view.position, view.forward);
-        translucent_.push_back({&gpu, part, m.unlit, data, d});
+        translucent_.push_back({&gpu, part, m.unlit, data, d, 0, receiver});
         continue;
       }
       const glm::vec3 extent = box.max - box.min;
-      AddTo(opaqueIndex_, opaque_, BatchKey(mesh->id(), i, m.unlit), &gpu, part, m.unlit, data,
-            std::max({extent.x, extent.y, extent.z}));
+      const uint64_t key = BatchKey(mesh->id(), i, m.unlit);
+      AddTo(opaqueIndex_, opaque_, key, &gpu, part, m.unlit, data, std::max({extent.x, extent.y, extent.z}));
+      opaque_[opaqueIndex_[key]].receivers.push_back(receiver);
       receivers = any ? Bounds{glm::min(receivers.min, box.min), glm::max(receivers.max, box.max)} : box;
       any = true;
     }
@@ -110,14 +112,30 @@ bool MeshPass::CollectInView(const RenderView& view, uint64_t frame, Bounds& rec
   std::stable_sort(opaque_.begin(), opaque_.end(),
                    [](const Batch& a, const Batch& b) { return a.largest < b.largest; });
   const glm::vec3 eye = view.position;
-  for (Batch& b : opaque_)
-    std::sort(b.instances.begin(), b.instances.end(), [&](const InstanceData& x, const InstanceData& y) {
-      return glm::distance2(glm::vec3(x.model[3]), eye) < glm::distance2(glm::vec3(y.model[3]), eye);
+  for (Batch& b : opaque_) {
+    order_.resize(b.instances.size());
+    for (size_t k = 0; k < order_.size(); ++k) order_[k] = k;
+    std::sort(order_.begin(), order_.end(), [&](size_t x, size_t y) {
+      return glm::distance2(glm::vec3(b.instances[x].model[3]), eye) < glm::distance2(glm::vec3(b.instances[y].model[3]), eye);
     });
+    Reorder(b);
+  }
   return any;
 }
 
-void MeshPass::CollectCasters(const ShadowMap& shadow, uint64_t frame) {
+void MeshPass::Reorder(Batch& b) {
+  instanceScratch_.clear();
+  receiverScratch_.clear();
+  for (size_t k : order_) {
+    instanceScratch_.push_back(b.instances[k]);
+    receiverScratch_.push_back(b.receivers[k]);
+  }
+  b.instances.swap(instanceScratch_);
+  b.receivers.swap(receiverScratch_);
+}
+
+void MeshPass::CollectCasters(const ShadowMap& shadow, uint64_t frame, const glm::vec3& sunTravel) {
+  casterBounds_.clear();
   casterIndex_.clear();
   casters_.clear();
   stillIndex_.clear();
@@ -132,6 +150,7 @@ void MeshPass::CollectCasters(const ShadowMap& shadow, uint64_t frame) {
       const std::shared_ptr<const Mesh>& mesh = Simpler(r->mesh);  // fine detail is lost in the map anyway
       casterStates_.push_back({r, mesh.get(), r->transform()->localToWorldMatrix()});
       casterRenderers_.push_back(r);
+      casterBounds_.push_back(d);
     }
     redrawStill_ = casterCache_.Update(frame, shadow.version(), casterStates_, casterStill_);
     for (size_t c = 0; c < casterRenderers_.size(); ++c) {
@@ -150,7 +169,52 @@ void MeshPass::CollectCasters(const ShadowMap& shadow, uint64_t frame) {
       }
     }
   }
+  SortByShadow(shadow, sunTravel);
   Upload();
+}
+
+bool MeshPass::ShadowReaches(const Bounds& r, const Bounds& c, const glm::vec3& d, float margin) {
+  // A point of the sweep at height y lies t = (y0 - y) / -d.y along the light from a point
+  // at height y0 of the caster's box; only the sweep between the receiver's bottom and top
+  // can meet it. Its extent there: the box's, moved by d.xz * t over that range of t.
+  const glm::vec3 lo = c.min - glm::vec3(margin), hi = c.max + glm::vec3(margin);
+  const float bottom = r.min.y, top = std::min(r.max.y, hi.y);
+  if (top < bottom) return false;  // the caster lies under the receiver
+  const float k = 1.0f / -d.y;
+  const float tNear = std::max(0.0f, (lo.y - top) * k), tFar = (hi.y - bottom) * k;
+  const glm::vec2 a = glm::vec2(d.x, d.z) * tNear, b = glm::vec2(d.x, d.z) * tFar;
+  const glm::vec2 sweptLo = glm::vec2(lo.x, lo.z) + glm::min(a, b), sweptHi = glm::vec2(hi.x, hi.z) + glm::max(a, b);
+  return sweptLo.x <= r.max.x && sweptHi.x >= r.min.x && sweptLo.y <= r.max.z && sweptHi.y >= r.min.z;
+}
+
+bool MeshPass::Shadowed(const Receiver& receiver, const glm::vec3& d, float margin) const {
+  for (const Drawable& caster : casterBounds_) {
+    if (receiver.convex && caster.renderer == receiver.owner) continue;  // a convex solid never shades itself
+    if (ShadowReaches(receiver.bounds, caster.bounds, d, margin)) return true;
+  }
+  return false;
+}
+
+void MeshPass::SortByShadow(const ShadowMap& shadow, const glm::vec3& sunTravel) {
+  const glm::vec3 d = glm::normalize(sunTravel);
+  // Without the map nothing reads it; a sun this low casts its shadows far and wide.
+  const bool everything = !shadow.active() || d.y > -0.1f;
+  // The bilinear lookup reads a texel either side of a point moved 1.5 texels off the
+  // surface: a caster grown by 3 texels holds every point whose lookup it can darken.
+  const float margin = 3.0f * shadow.texelWorldSize() + 0.02f;
+  for (Batch& b : opaque_) {
+    b.unshadowed = 0;
+    if (everything) continue;
+    order_.clear();
+    shadowedScratch_.clear();
+    for (size_t k = 0; k < b.receivers.size(); ++k)
+      (Shadowed(b.receivers[k], d, margin) ? shadowedScratch_ : order_).push_back(k);
+    b.unshadowed = order_.size();
+    if (b.unshadowed == 0 || shadowedScratch_.empty()) continue;
+    order_.insert(order_.end(), shadowedScratch_.begin(), shadowedScratch_.end());
+    Reorder(b);
+  }
+  for (Translucent& t : translucent_) t.shadowed = everything || Shadowed(t.receiver, d, margin);
 }
 
 void MeshPass::Upload() {
@@ -210,7 +274,13 @@ bool MeshPass::DrawShadowCasters(ShadowMap& shadow) {
 }
 
 GlProgram& MeshPass::SetLighting(const RenderView& view, const RenderSettings& s, const ShadowMap& shadow) {
+  if (shadow.active()) SetLightingOn(lit_, view, s, shadow);  // for what no shadow reaches
   GlProgram& p = shadow.active() ? litShadowed_ : lit_;
+  SetLightingOn(p, view, s, shadow);
+  return p;
+}
+
+void MeshPass::SetLightingOn(GlProgram& p, const RenderView& view, const RenderSettings& s, const ShadowMap& shadow) {
   p.Use();
   p.Set("uViewProj", view.viewProj);
   SetAtmosphereUniforms(p, view, s);
@@ -226,24 +296,33 @@ GlProgram& MeshPass::SetLighting(const RenderView& view, const RenderSettings& s
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadow.texture());
   glActiveTexture(GL_TEXTURE0);
-  return p;
 }
 
 void MeshPass::DrawOpaque(const RenderView& view, const RenderSettings& s, const ShadowMap& shadow) {
-  GlProgram& p = SetLighting(view, s, shadow);
+  GlProgram& shadowed = SetLighting(view, s, shadow);
   for (const Batch& b : opaque_) {
-    p.Set("uUnlit", b.unlit ? 1 : 0);
-    DrawBatch(b.mesh, b.part, b.bufferOffset, b.instances.size());
+    if (b.unshadowed > 0) {
+      lit_.Use();
+      lit_.Set("uUnlit", b.unlit ? 1 : 0);
+      DrawBatch(b.mesh, b.part, b.bufferOffset, b.unshadowed);
+    }
+    if (b.unshadowed < b.instances.size()) {
+      shadowed.Use();
+      shadowed.Set("uUnlit", b.unlit ? 1 : 0);
+      DrawBatch(b.mesh, b.part, b.bufferOffset + b.unshadowed * sizeof(InstanceData), b.instances.size() - b.unshadowed);
+    }
   }
 }
 
 void MeshPass::DrawTransparent(const RenderView& view, const RenderSettings& s, const ShadowMap& shadow) {
   if (translucent_.empty()) return;
-  GlProgram& p = SetLighting(view, s, shadow);
+  GlProgram& shadowed = SetLighting(view, s, shadow);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   for (const Translucent& t : translucent_) {
+    GlProgram& p = t.shadowed ? shadowed : lit_;
+    p.Use();
     p.Set("uUnlit", t.unlit ? 1 : 0);
     DrawBatch(t.mesh, t.part, t.bufferOffset, 1);
   }

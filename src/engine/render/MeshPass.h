@@ -28,10 +28,11 @@ class MeshPass {
   // Sorts this frame's renderers in view into batches; `receivers` becomes the world box of
   // the opaque ones (false when there is none).
   bool CollectInView(const RenderView& view, uint64_t frame, Bounds& receivers);
-  // Then the shadow casters in the sun's box (none when `shadow` is inactive), sorted into
+  // Then the shadow casters in the sun's box (`sunTravel`: the way sunlight goes) (none when `shadow` is inactive), sorted into
   // those kept in the map of still casters and those drawn each frame, and uploads the
-  // frame's instances.
-  void CollectCasters(const ShadowMap& shadow, uint64_t frame);
+  // frame's instances. Receivers that no caster's shadow can reach are drawn without
+  // reading the shadow map.
+  void CollectCasters(const ShadowMap& shadow, uint64_t frame, const glm::vec3& sunTravel);
   // Draws the map of still casters again when needed, then the moving ones over its copy;
   // true when the still casters were drawn again.
   bool DrawShadowCasters(ShadowMap& shadow);
@@ -41,10 +42,21 @@ class MeshPass {
   // The world bounds of every renderer in view this frame (opaque and translucent).
   const std::vector<Bounds>& inViewBounds() const { return inView_; }
 
+  // Whether a caster's shadow can reach `receiver`: the caster's box, grown by `margin`,
+  // swept along the sunlight (unit `sunTravel`, going down) meets the receiver's box. Pure
+  // (tests).
+  static bool ShadowReaches(const Bounds& receiver, const Bounds& caster, const glm::vec3& sunTravel, float margin);
+
   int drawCalls() const { return drawCalls_; }
   int instancesDrawn() const { return instancesDrawn_; }
 
  private:
+  // A receiver of shadows: its renderer and world box.
+  struct Receiver {
+    const MeshRenderer* owner = nullptr;
+    Bounds bounds;
+    bool convex = false;  // its mesh (see Mesh::convex)
+  };
   struct Batch {
     GpuMesh* mesh = nullptr;
     SubMesh part;
@@ -52,6 +64,8 @@ class MeshPass {
     std::vector<InstanceData> instances;
     size_t bufferOffset = 0;
     float largest = 0;  // the largest side of an instance's world box
+    std::vector<Receiver> receivers;  // in view: one per instance
+    size_t unshadowed = 0;            // the first instances, which no shadow can reach
   };
   struct Translucent {
     GpuMesh* mesh;
@@ -60,6 +74,8 @@ class MeshPass {
     InstanceData instance;
     float distance;
     size_t bufferOffset = 0;
+    Receiver receiver;
+    bool shadowed = true;
   };
   struct Drawable {
     MeshRenderer* renderer;
@@ -68,8 +84,14 @@ class MeshPass {
   void AddTo(std::unordered_map<uint64_t, size_t>& index, std::vector<Batch>& batches, uint64_t key, GpuMesh* mesh,
              const SubMesh& part, bool unlit, const InstanceData& data, float size = 0);
   void Upload();
+  bool Shadowed(const Receiver& receiver, const glm::vec3& sunTravel, float margin) const;
+  // Puts each batch's unshadowed instances first and marks the translucent ones.
+  void SortByShadow(const ShadowMap& shadow, const glm::vec3& sunTravel);
   // Binds the lit program (the shadowed one when the map is active) with its uniforms.
   GlProgram& SetLighting(const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
+  void SetLightingOn(GlProgram& p, const RenderView& view, const RenderSettings& settings, const ShadowMap& shadow);
+  // Applies order_ to a batch's instances and receivers.
+  void Reorder(Batch& b);
   void DrawBatch(GpuMesh* mesh, const SubMesh& part, size_t offset, size_t count, bool depthOnly = false);
 
   GlProgram lit_;          // without shadows
@@ -88,7 +110,11 @@ class MeshPass {
   bool redrawStill_ = false;
   std::vector<Translucent> translucent_;
   std::vector<Drawable> drawable_;  // every renderer to draw this frame, in view or not
+  std::vector<Drawable> casterBounds_;  // the shadow casters in the sun's box
   std::vector<Bounds> inView_;
+  std::vector<size_t> order_, shadowedScratch_;
+  std::vector<InstanceData> instanceScratch_;
+  std::vector<Receiver> receiverScratch_;
   int drawCalls_ = 0;
   int instancesDrawn_ = 0;
 };

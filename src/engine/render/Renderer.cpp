@@ -196,7 +196,7 @@ void Renderer::RenderScene(const Camera& camera, GLuint framebuffer, int width, 
   Bounds receivers;
   const bool anyOpaque = p.meshes.CollectInView(view_, frame_, receivers);
   if (!anyOpaque || !p.shadow.Fit(view_, settings, &receivers)) p.shadow.Disable();
-  p.meshes.CollectCasters(p.shadow, frame_);
+  p.meshes.CollectCasters(p.shadow, frame_, settings.sunDirection);
   EndPass(RenderPass::Prepare);
   if (p.shadow.active()) {
     stats_.shadowRedrawn = p.meshes.DrawShadowCasters(p.shadow);

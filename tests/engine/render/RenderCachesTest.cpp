@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/MeshPass.h"
 #include "engine/render/ResolutionScale.h"
 #include "engine/render/ShadowCasterCache.h"
 #include "engine/render/WaterFoam.h"
@@ -163,6 +164,35 @@ TEST(WaterSeenThroughTest, WhatLiesUnderTheSurfaceIsSeenAlongTheLineOfSight) {
     EXPECT_TRUE(seen[0].Overlaps(c.inside - 0.01f, c.inside + 0.01f)) << c.what;
     EXPECT_FALSE(seen[0].Overlaps(c.outside - 0.01f, c.outside + 0.01f)) << c.what;
   }
+}
+
+// A receiver reads the shadow map only when some caster's shadow can reach it: the caster's
+// box swept along the sunlight meets the receiver's box.
+TEST(ShadowReachTest, ACastersBoxSweptAlongTheSunlightMeetsTheReceiver) {
+  using engine::Bounds;
+  // Light going down at 45 degrees toward +x: a point at height h lands h further along x.
+  const glm::vec3 sun = glm::normalize(glm::vec3(1, -1, 0));
+  const Bounds floor{{-10, -5, -10}, {10, 0, 10}};
+  struct Case {
+    const char* what;
+    Bounds receiver, caster;
+    float margin;
+    bool reaches;
+  };
+  const Case cases[] = {
+      {"a block resting on the floor", floor, {{0, 0, 0}, {1, 1, 1}}, 0, true},
+      {"a block beside a low box on the sun's side of it", {{-3, 0, 0}, {-2, 1, 1}}, {{0, 0, 0}, {1, 1, 1}}, 0, false},
+      // The block's top edge at x = 1, y = 1 throws its shadow to x = 2 on the ground.
+      {"a block beside a low box down the light from it", {{1.5f, 0, 0}, {2.5f, 1, 1}}, {{0, 0, 0}, {1, 1, 1}}, 0, true},
+      {"the low box just out of reach", {{2.1f, 0, 0}, {3, 0.9f, 1}}, {{0, 0, 0}, {1, 1, 1}}, 0, false},
+      {"... and within the margin", {{2.1f, 0, 0}, {3, 0.9f, 1}}, {{0, 0, 0}, {1, 1, 1}}, 0.1f, true},
+      {"a caster under the receiver", {{0, 2, 0}, {1, 3, 1}}, {{0, 0, 0}, {1, 1, 1}}, 0, false},
+      {"a caster high above lands further along", {{8, 0, 0}, {9, 1, 1}}, {{0, 8, 0}, {1, 9, 1}}, 0, true},
+      {"... and misses what lies right under it", {{0, 0, 0}, {1, 1, 1}}, {{0, 8, 0}, {1, 9, 1}}, 0, false},
+      {"a caster off to the side of the light's path", {{8, 0, 3}, {9, 1, 4}}, {{0, 8, 0}, {1, 9, 1}}, 0, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(engine::MeshPass::ShadowReaches(c.receiver, c.caster, sun, c.margin), c.reaches) << c.what;
 }
 
 TEST(ResolutionScaleTest, SlowMachineGetsALowerScaleThatMeetsTheTarget) {
