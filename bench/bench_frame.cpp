@@ -27,6 +27,7 @@
 #include "engine/app/Backend.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/DataDirectory.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshCache.h"
 #include "engine/scene/Loop.h"
@@ -75,6 +76,7 @@ class HeadlessGame {
     engine::DataDirectory::SetOverride(data_.string());
     Kestrum::SaveBin::SetDurable(false);  // as the game's own scratch folder
     engine::Random::Seed(seed);
+    engine::Screen::drawn = false;  // as a headless run of the game says
     Client::RegisterGameScenes();
     engine::Audio::OpenSilent("benchmark");
     engine::SceneManager::Get().LoadSceneNow(Client::kBootSceneName);
@@ -88,6 +90,7 @@ class HeadlessGame {
     testsupport::ResetProcessState(testsupport::LogMode::Quiet);
     engine::Audio::Close();
     Kestrum::SaveBin::SetDurable(true);
+    engine::Screen::drawn = true;
     std::filesystem::remove_all(data_);
   }
 

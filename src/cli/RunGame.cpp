@@ -20,6 +20,7 @@
 #include "engine/core/DataDirectory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -286,6 +287,8 @@ int RunGame(const CommandLine& cl) {
   } else {
     backend = std::make_unique<engine::HeadlessBackend>(kHeadlessFrameTime);
   }
+  // A headless run draws no picture: what only the picture shows is left out.
+  engine::Screen::drawn = !backend->IsHeadless();
   // Sound only with a window: a headless run is a bot's or a tool's, nobody listens.
   // Beside a window coming up in the background, the sound device is opened once the first
   // frame is drawn (after the frame, below): loading the sound libraries holds the dynamic

@@ -1,6 +1,7 @@
 #include "runners/NicknameSystem.h"
 
 #include "engine/core/MathUtil.h"
+#include "engine/core/Screen.h"
 #include "engine/scene/Transform.h"
 #include "frame/SceneData.h"
 #include "runners/RunnerComponents.h"
@@ -13,6 +14,7 @@ void NicknameSystem::Inject(const engine::ecs::Injector& in) {
 }
 
 void NicknameSystem::Run() {
+  if (!engine::Screen::drawn) return;  // a headless run: nobody sees which way a label faces
   if (!_sceneData || !_sceneData->cameraTransform) return;
   const glm::vec3 camera = _sceneData->cameraTransform->position();
   for (const engine::ecs::Entity e : *_labels) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextLabel.h"
 #include "engine/scene/GameObject.h"
@@ -114,7 +115,8 @@ void UI_RaceHudSystem::Run() {
   if (_canvasView && _canvasView->gameScreen) SetShown(_canvasView->gameScreen->pauseButton, racing);
   // A drag hint still up when the race ends has nothing left to ask for.
   if (_canvasView && RaceOver()) SetShown(_canvasView->dragToMovePopup, false);
-  UpdateBadges(racing && !covered);
+  // Headless, nothing shows where the badges and labels would sit over the 3D scene.
+  if (engine::Screen::drawn) UpdateBadges(racing && !covered);
   UpdateNameLabels(covered);
 }
 
@@ -204,6 +206,7 @@ void UI_RaceHudSystem::UpdateNameLabels(bool covered) {
     engine::TextLabel* label = body ? body->nicknameLabel : nullptr;
     if (!label) continue;
     if (label->enabled() == covered) label->SetEnabled(!covered);
+    if (!engine::Screen::drawn) continue;
     label->color.a = 1;
     glm::vec2 point;
     if (!covered && camera && canvas && CanvasPoint(*canvas, label->transform()->position(), point))

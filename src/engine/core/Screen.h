@@ -14,6 +14,10 @@ struct Screen {
   static inline int height = 720;         // drawable height in pixels
   static inline float pixelScale = 1.0f;  // drawable pixels per window coordinate (high-DPI: 2)
   static inline bool fullScreen = false;
+  // False while nothing draws the run's pictures (a headless run): work whose only result
+  // is on the picture (name labels turned to the camera, badges placed over the 3D scene)
+  // may be left out. Whoever starts a run without a picture says so.
+  static inline bool drawn = true;
 
   static float aspect() { return height > 0 ? static_cast<float>(width) / height : 1.0f; }
   // Back to the headless default (tests).
@@ -22,6 +26,7 @@ struct Screen {
     height = 720;
     pixelScale = 1.0f;
     fullScreen = false;
+    drawn = true;
   }
 };
 
