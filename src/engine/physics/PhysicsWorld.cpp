@@ -240,6 +240,7 @@ void PhysicsWorld::BodyDisabled(Rigidbody* rb) {
     }
     list->clear();
   }
+  rb->solidLayerBits_ = 0;
   if (rb->body_) {
     rb->velocity_ = ToGlm(rb->body_->getLinearVelocity());
     rb->angularVelocity_ = ToGlm(rb->body_->getAngularVelocity());
@@ -621,6 +622,8 @@ void PhysicsWorld::ApplyMotionParameters(Rigidbody* rb) {
 
 void PhysicsWorld::RebuildBody(Rigidbody* rb) {
   if (!rb->wanted_ || !rb->body_) return;
+  rb->solidLayerBits_ = 0;
+  for (const Collider* c : rb->solids_) rb->solidLayerBits_ |= 1u << LayerOf(c);
   RemoveBodyFromWorld(rb);
   if (rb->poseStale_) TakeTransformPose(rb);
   btRigidBody* body = rb->body_.get();
@@ -811,10 +814,6 @@ Collider* PhysicsWorld::SolidOf(const Rigidbody* body, int childIndex) {
   return body->solids_.size() == 1 ? body->solids_[0] : nullptr;
 }
 
-std::uint32_t PhysicsWorld::SolidLayerBits(const Rigidbody* body) {
-  std::uint32_t bits = 0;
-  for (const Collider* c : body->solids_) bits |= 1u << LayerOf(c);
-  return bits;
-}
+std::uint32_t PhysicsWorld::SolidLayerBits(const Rigidbody* body) { return body->solidLayerBits_; }
 
 }  // namespace engine

@@ -124,6 +124,9 @@ class Rigidbody : public Cloneable<Rigidbody> {
   std::unique_ptr<btRigidBody> body_;
   std::unique_ptr<btCompoundShape> compound_;
   std::vector<Collider*> solids_;    // in compound child order
+  // The layers of the solids, as of the last rebuild (a solid that changes layer or leaves is
+  // attached again, which rebuilds the body before anything is queried or stepped).
+  std::uint32_t solidLayerBits_ = 0;
   std::vector<Collider*> triggers_;  // triggers that ride on this body
   bool moveQueued_ = false;
   bool hasMovePosition_ = false;
