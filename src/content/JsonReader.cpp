@@ -66,31 +66,31 @@ class PathTrackingSax {
       : dom_(out, false), text_(&text), issues_(&issues) {}
 
   bool null() {
-    Value();
+    Advance();
     return dom_.null();
   }
   bool boolean(bool v) {
-    Value();
+    Advance();
     return dom_.boolean(v);
   }
   bool number_integer(json::number_integer_t v) {
-    Value();
+    Advance();
     return dom_.number_integer(v);
   }
   bool number_unsigned(json::number_unsigned_t v) {
-    Value();
+    Advance();
     return dom_.number_unsigned(v);
   }
   bool number_float(json::number_float_t v, const std::string& s) {
-    Value();
+    Advance();
     return dom_.number_float(v, s);
   }
   bool string(std::string& v) {
-    Value();
+    Advance();
     return dom_.string(v);
   }
   bool binary(json::binary_t& v) {
-    Value();
+    Advance();
     return dom_.binary(v);
   }
   bool start_object(std::size_t n) {
@@ -147,10 +147,15 @@ class PathTrackingSax {
     const Frame& f = frames_.back();
     return f.isObject ? JsonPathField(f.path, f.key) : JsonPathIndex(f.path, f.index);
   }
-  // The path of a value that has just begun; array elements count on.
+  // A value has begun: array elements count on.
+  void Advance() {
+    if (!frames_.empty() && !frames_.back().isObject) ++frames_.back().index;
+  }
+  // The path of an object or array that has just begun (a plain value's path is worked out
+  // only for a message about it).
   std::string Value() {
     std::string path = NextPath();
-    if (!frames_.empty() && !frames_.back().isObject) ++frames_.back().index;
+    Advance();
     return path;
   }
 
