@@ -84,9 +84,11 @@ void TriggerContacts::DeliverTo(Collider* self, Collider* other, bool enter) {
   const Ref<Collider> otherRef(other);
   for (GameObject* go : {own, bodyObject == own ? nullptr : bodyObject}) {
     if (!go || !go->IsAlive() || !go->activeInHierarchy()) continue;
+    // Only components that override a trigger callback hear it (the others' are empty); they
+    // are held by reference, since a callback may add or destroy components.
     std::vector<Ref<Component>> listeners;
-    listeners.reserve(go->components().size());
-    for (const auto& c : go->components()) listeners.emplace_back(c.get());
+    for (const auto& c : go->components())
+      if (c->ListensToTriggers()) listeners.emplace_back(c.get());
     for (Ref<Component>& ref : listeners) {
       Component* c = ref.get();
       Collider* o = otherRef.get();
