@@ -91,8 +91,13 @@ Filter::Filter(World& world, const internal::TypeList& includeTypes, const inter
       include_(std::move(include)),
       exclude_(std::move(exclude)) {}
 
-// begin() never compacts: an end() taken before it must stay valid.
-Filter::Iterator Filter::begin() { return Iterator(this, NextValid(ListBegin(), ListEnd()), ListEnd(), true); }
+// begin() never compacts: an end() taken before it must stay valid. An empty list is not
+// locked: a loop over it changes nothing, so its end would have nothing to settle (most
+// systems' command filters are empty in most frames).
+Filter::Iterator Filter::begin() {
+  if (entities_.empty()) return Iterator(this, ListEnd(), ListEnd(), false);
+  return Iterator(this, NextValid(ListBegin(), ListEnd()), ListEnd(), true);
+}
 
 Filter::Iterator Filter::end() { return Iterator(this, ListEnd(), ListEnd(), false); }
 
