@@ -119,6 +119,10 @@ void SensorBoxes::Remove(Collider* c) {
   boxes_[slot].collider->boxSlot_ = static_cast<int>(slot);
   boxes_.pop_back();
   c->boxSlot_ = -1;
+  if (boxes_.empty()) {  // the scene went: its cells go too (the spheres' lists point into them)
+    grid_.clear();
+    sphereCells_.clear();
+  }
 }
 
 void SensorBoxes::Moved(Collider* c) {

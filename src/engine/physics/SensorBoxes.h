@@ -79,8 +79,8 @@ class SensorBoxes {
   static bool Test(Pair& pair);
 
   // The cells a sphere looked up last, by its slot among the spheres: while its bounds stay in
-  // the same cells the lookups are skipped. Cells are never erased (an empty one stays), so the
-  // pointers stay good and a box added later to one of them is seen.
+  // the same cells the lookups are skipped. No cell is erased while any box is left (an empty
+  // one stays), so the pointers stay good and a box added later to one of them is seen.
   struct SphereCells {
     Cells cells{0, 0, 0, -1, -1, -1};
     std::vector<std::vector<Entry>*> lists;
