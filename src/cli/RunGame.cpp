@@ -14,6 +14,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/WindowBackend.h"
+#include "engine/app/StartupMemory.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Font.h"
 #include "engine/render/Screenshot.h"
@@ -168,6 +169,9 @@ int RunGame(const CommandLine& cl) {
   }
   const bool wantsWindow = cl.mode == CommandLine::Mode::Play || cl.mode == CommandLine::Mode::Screenshot;
   std::string reason;
+  // A window's start-up runs on several threads that allocate a lot (the GL driver's load, its
+  // context, the shaders, the level): their heaps grow in large steps.
+  if (wantsWindow) engine::GrowHeapsInLargeSteps();
   const bool hasDisplay = wantsWindow && engine::WindowBackend::CheckDisplay(reason);
   // Only a player in a window plays on the player's save. Every other run (headless runs,
   // autoplay, screenshots, which should not depend on how far the player got, and the demo

@@ -62,6 +62,8 @@ size_t DropCleanFilePages(std::string_view pathPart) {
   return dropped;
 }
 
+void GrowHeapsInLargeSteps() { mallopt(M_TOP_PAD, 32 << 20); }
+
 size_t ReleaseStartupMemory() {
   malloc_trim(0);
   return DropCleanFilePages("/libLLVM");

@@ -14,6 +14,13 @@ namespace engine {
 // Returns the resident bytes of compiler pages dropped (the log reports it).
 size_t ReleaseStartupMemory();
 
+// Makes the heaps grow in large steps from now on (32 MiB of top pad). Without it a thread's
+// heap grows by what each allocation needs, one mprotect call apiece, each a TLB shootdown
+// across the CPUs the process runs on: the window's thread made over 2000 of them while it
+// loaded the GL driver, made the context and linked the shaders. The pad costs no memory
+// until it is used (untouched pages are not resident). Call it before the threads start.
+void GrowHeapsInLargeSteps();
+
 // Drops the resident pages of the read-only mappings of files whose path holds `pathPart`,
 // but never a mapping holding a page the process changed (such a page is its own copy and
 // would read back as the file's bytes). Returns the resident bytes dropped.
