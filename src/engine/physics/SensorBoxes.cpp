@@ -194,10 +194,14 @@ void SensorBoxes::Touching(const LayerMatrix& matrix, int dispatcherFlags, const
   for (size_t sphere = 0; sphere < spheres.size(); ++sphere) {
     const Collider* s = spheres[sphere];
     const btCollisionObject* so = s->object_.get();
-    if (!((reach >> LayerOf(s)) & 1u) || (so->getUserIndex2() & kDead) || !so->getBroadphaseHandle()) continue;
-    const int sphereProxy = so->getBroadphaseHandle()->m_uniqueId;
-    btVector3 lo, hi;
-    BoundsOf(so, lo, hi);
+    const btBroadphaseProxy* proxy = so->getBroadphaseHandle();
+    if (!proxy || (so->getUserIndex2() & kDead)) continue;
+    // The proxy holds the sphere's layer and its bounds as the world last set them (on every
+    // move, as BoundsOf works them out): nothing else of the sphere is read unless a box is near.
+    if (!(static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & reach)) continue;
+    const int sphereProxy = proxy->m_uniqueId;
+    const btVector3& lo = proxy->m_aabbMin;
+    const btVector3& hi = proxy->m_aabbMax;
     const Cells k = CellsOf(lo, hi);
     const float slo[3] = {lo.x(), lo.y(), lo.z()};
     const float shi[3] = {hi.x(), hi.y(), hi.z()};
