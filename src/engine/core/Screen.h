@@ -15,8 +15,8 @@ struct Screen {
   static inline float pixelScale = 1.0f;  // drawable pixels per window coordinate (high-DPI: 2)
   static inline bool fullScreen = false;
   // False while nothing draws the run's pictures (a headless run): work whose only result
-  // is on the picture (name labels turned to the camera, badges placed over the 3D scene)
-  // may be left out. Whoever starts a run without a picture says so.
+  // is on the picture (name labels turned to the camera, badges placed over the 3D scene,
+  // particle effects) may be left out. Whoever starts a run without a picture says so.
   static inline bool drawn = true;
 
   static float aspect() { return height > 0 ? static_cast<float>(width) / height : 1.0f; }

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Loop.h"
@@ -184,6 +185,9 @@ void ParticleSystem::Simulate(float dt) {
 const std::vector<ParticleSystem*>& ParticleSystem::enabledSystems() { return Enabled(); }
 
 void ParticleSystem::SimulateAll(float dt) {
+  // Nothing draws a headless run: its effects stand still (each system's random stream is
+  // its own, so the game's draws are the same either way).
+  if (!Screen::drawn) return;
   const std::vector<ParticleSystem*> systems = Enabled();
   const long long version = systemsVersion;
   for (ParticleSystem* s : systems) {
