@@ -59,8 +59,9 @@ class TriggerCount : public engine::Cloneable<TriggerCount> {
 };
 
 // As in a level: sight sees pick-up triggers only (and is a sensor layer, out of the
-// broadphase); resting blocks are kinematic triggers that only pick-ups see; runners stand on
-// the ground and meet each other.
+// broadphase); resting blocks are kinematic triggers that only pick-ups see (a sensor layer as
+// well, so their boxes stay out of the broadphase); runners stand on the ground and meet each
+// other.
 void MakeLayers() {
   for (int l = 0; l < 32; ++l) {
     Physics::IgnoreLayerCollision(kEye, l, l != kPickUp);
@@ -68,6 +69,7 @@ void MakeLayers() {
     Physics::IgnoreLayerCollision(kRunner, l, l != kGround && l != kRunner);
   }
   Physics::SetSensorLayer(kEye);
+  Physics::SetSensorLayer(kBlock);
 }
 
 GameObject* Runner(glm::vec3 feet) {
