@@ -197,6 +197,14 @@ void UI_RaceHudSystem::UpdateNameLabels(bool covered) {
     glm::vec2 point;
     float distance;
   };
+  if (!engine::Screen::drawn) {  // only whether a label is hidden matters without a picture
+    for (const engine::ecs::Entity e : *_characterFilter) {
+      const CharacterView* body = world->Get<Character>(e).view.get();
+      engine::TextLabel* label = body ? body->nicknameLabel : nullptr;
+      if (label && label->enabled() == covered) label->SetEnabled(!covered);
+    }
+    return;
+  }
   std::vector<Seen> seen;
   const engine::Camera* camera = engine::Camera::main();
   const engine::Canvas* canvas =
@@ -206,7 +214,6 @@ void UI_RaceHudSystem::UpdateNameLabels(bool covered) {
     engine::TextLabel* label = body ? body->nicknameLabel : nullptr;
     if (!label) continue;
     if (label->enabled() == covered) label->SetEnabled(!covered);
-    if (!engine::Screen::drawn) continue;
     label->color.a = 1;
     glm::vec2 point;
     if (!covered && camera && canvas && CanvasPoint(*canvas, label->transform()->position(), point))
