@@ -178,6 +178,8 @@ void Renderer::Render(int width, int height) {
 void Renderer::RenderScene(const Camera& camera, GLuint framebuffer, int width, int height) {
   const RenderSettings& settings = RenderSettings::Current();
   Passes& p = *passes_;
+  const bool firstScene = !sceneDrawn_;
+  sceneDrawn_ = true;
   stats_.sceneWidth = width;
   stats_.sceneHeight = height;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -218,14 +220,16 @@ void Renderer::RenderScene(const Camera& camera, GLuint framebuffer, int width, 
   // The first scene compiles shader variants at almost every draw; a flush after each pass
   // hands what is queued to the rasteriser's threads meanwhile, so that only the last
   // passes are left to draw once it is all queued.
-  const bool firstScene = !sceneDrawn_;
-  sceneDrawn_ = true;
   if (firstScene) glFlush();
   EndPass(RenderPass::Sky);
   // CPU work while the GPU draws the shadow map: the opaque pass waits for it.
   p.particles.Prepare(view_);
   p.text.Prepare(view_);
+  // Its UI draws each kind of item apart: the program that mixes kinds is then made ready
+  // for drawing in a later frame (the same picture, a few more draws).
+  p.ui.SetMixKinds(!firstScene);
   if (drawList_) p.ui.Prepare(*drawList_);
+  p.ui.SetMixKinds(true);
   p.meshes.DrawOpaque(view_, settings, p.shadow);
   if (firstScene) glFlush();
   EndPass(RenderPass::Opaque);

@@ -61,7 +61,7 @@ void UiPass::StartRun(Font* font, int sprite, float mode, float area) {
     // Kinds share a run only while it stays small: its program does every kind's work on
     // each of its pixels (a panel behind a label would pay for the label's text).
     const bool oneKind = (last->modes | kind) == kind;
-    if (texture && (oneKind || last->area + area <= kMixedArea)) {
+    if (texture && (oneKind || (mixKinds_ && last->area + area <= kMixedArea))) {
       if (textured && untextured) {
         last->font = font;
         last->sprite = sprite;

@@ -22,6 +22,11 @@ class UiPass {
   bool Init(std::string& error);
   // Builds and uploads the vertices of the list (CPU work, done while the GPU is busy).
   void Prepare(const DrawList2D& list);
+  // Off: every draw holds items of one kind, so the program that mixes kinds is not used
+  // (the first frame: llvmpipe makes each program ready for drawing at its first draw, its
+  // triangle setup for that many values included, about 7 ms for the mixing one). On by
+  // default.
+  void SetMixKinds(bool on) { mixKinds_ = on; }
   void Draw(int width, int height, GlTextures& textures);
   int drawCalls() const { return drawCalls_; }
 
@@ -58,6 +63,7 @@ class UiPass {
   std::vector<Vertex> vertices_;
   std::vector<Run> runs_;
   int drawCalls_ = 0;
+  bool mixKinds_ = true;
 };
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkyPass.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/UiPass.h"
+#include "engine/render/GlTextures.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/WaterSurface.h"
 
@@ -218,6 +220,62 @@ TEST_F(RenderPictureTest, UiRectsSpritesAndTextAreDrawnOverTheScene) {
     }
   EXPECT_GT(white, 400) << "the text should put white glyph pixels on the panel";
   EXPECT_GT(dark, white) << "the text should not fill its whole panel";
+}
+
+// Small runs of different kinds share a draw (the program that mixes kinds); drawn kind by
+// kind instead (the first frame's UI) the picture is the same to the byte, in more draws.
+TEST_F(RenderPictureTest, UiItemsDrawnKindByKindGiveTheSamePictureAsMixedDraws) {
+  engine::DrawList2D list;
+  engine::DrawItem2D panel;
+  panel.min = {20, 20};
+  panel.max = {110, 60};
+  panel.color = {0.1f, 0.2f, 0.6f, 0.9f};
+  panel.cornerRadius = 8;
+  engine::DrawItem2D label;
+  label.kind = engine::DrawItem2D::Kind::Text;
+  label.text = "42";
+  label.min = panel.min;
+  label.max = panel.max;
+  label.fontSize = 28;
+  label.color = {1, 1, 1, 1};
+  label.outlineColor = {0, 0, 0, 1};
+  const int sprite = engine::SpriteRegistry::Register("checker", 2, 2, {255, 0, 0, 255, 0, 255, 0, 255,
+                                                                         0, 0, 255, 255, 255, 255, 0, 255});
+  engine::DrawItem2D icon;
+  icon.kind = engine::DrawItem2D::Kind::Sprite;
+  icon.spriteId = sprite;
+  icon.min = {120, 24};
+  icon.max = {152, 56};
+  icon.grayscale = true;
+  engine::DrawItem2D dot = panel;
+  dot.min = {160, 30};
+  dot.max = {180, 50};
+  dot.cornerRadius = 10;
+  list.items = {panel, label, icon, dot, label};
+  list.items.back().min = {150, 60};
+  list.items.back().max = {240, 100};
+
+  engine::UiPass pass;
+  std::string error;
+  ASSERT_TRUE(pass.Init(error)) << error;
+  engine::GlTextures textures;
+  Image pictures[2];
+  int draws[2] = {};
+  for (int mixed = 0; mixed < 2; ++mixed) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, enginetest::GlHarness::kWidth, enginetest::GlHarness::kHeight);
+    glClearColor(0.3f, 0.5f, 0.3f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    pass.SetMixKinds(mixed == 1);
+    pass.Prepare(list);
+    pass.Draw(enginetest::GlHarness::kWidth, enginetest::GlHarness::kHeight, textures);
+    draws[mixed] = pass.drawCalls();
+    pictures[mixed] = engine::ReadFramebuffer(enginetest::GlHarness::kWidth, enginetest::GlHarness::kHeight);
+  }
+  EXPECT_LT(draws[1], draws[0]) << "kinds share draws when mixed";
+  EXPECT_TRUE(pictures[0].rgba == pictures[1].rgba) << "the same picture either way";
+  const Image::Pixel p = pictures[0].At(136, 40);
+  EXPECT_TRUE(p.r == p.g && p.g == p.b) << "the grayscale icon has no hue, got " << Describe(p);
 }
 
 TEST_F(RenderPictureTest, ParticlesAreDrawnAsSoftPuffsFacingTheCamera) {
