@@ -14,8 +14,10 @@ namespace {
 // Cells a little larger than a block and a pick-up sphere: each is in one to a few cells.
 constexpr btScalar kCellSize = 2;
 constexpr int kCellLimit = (1 << 20) - 1;  // cell coordinates are packed in 21 bits each
-// A sphere whose bounds cover more cells looks at every box instead.
+// A sphere whose bounds cover more cells looks at every box instead; a box that covers more
+// is looked at by every sphere.
 constexpr long kMaxCellsPerSphere = 512;
+constexpr long kMaxCellsPerBox = 256;
 
 int CellCoordinate(btScalar v) {
   const btScalar cell = std::floor(v / kCellSize);
@@ -77,15 +79,26 @@ SensorBoxes::Cells SensorBoxes::CellsOf(const btVector3& lo, const btVector3& hi
   return {CellCoordinate(lo.x()), 0, CellCoordinate(lo.z()), CellCoordinate(hi.x()), 0, CellCoordinate(hi.z())};
 }
 
-void SensorBoxes::Bin(const Box& box) {
-  const Entry entry{{box.lo.x(), box.lo.y(), box.lo.z()}, {box.hi.x(), box.hi.y(), box.hi.z()}, box.collider};
+void SensorBoxes::Bin(Box& box) {
   const Cells& k = box.cells;
+  box.wide = static_cast<long>(k.x1 - k.x0 + 1) * (k.z1 - k.z0 + 1) > kMaxCellsPerBox;
+  if (box.wide) {
+    wide_.push_back(box.collider);
+    return;
+  }
+  const Entry entry{{box.lo.x(), box.lo.y(), box.lo.z()}, {box.hi.x(), box.hi.y(), box.hi.z()}, box.collider};
   for (int x = k.x0; x <= k.x1; ++x)
     for (int y = k.y0; y <= k.y1; ++y)
       for (int z = k.z0; z <= k.z1; ++z) grid_[CellKey(x, y, z)].push_back(entry);
 }
 
-void SensorBoxes::Unbin(Collider* c, const Cells& k) {
+void SensorBoxes::Unbin(const Box& box) {
+  Collider* c = box.collider;
+  if (box.wide) {
+    wide_.erase(std::find(wide_.begin(), wide_.end(), c));
+    return;
+  }
+  const Cells& k = box.cells;
   for (int x = k.x0; x <= k.x1; ++x)
     for (int y = k.y0; y <= k.y1; ++y)
       for (int z = k.z0; z <= k.z1; ++z) {
@@ -100,19 +113,19 @@ void SensorBoxes::Unbin(Collider* c, const Cells& k) {
 }
 
 void SensorBoxes::Add(Collider* c, int proxyId) {
-  Box box{c, {}, {}, {}, proxyId, LayerOf(c)};
+  Box box{c, {}, {}, {}, proxyId, LayerOf(c), false};
   BoundsOf(c->object_.get(), box.lo, box.hi);
   box.cells = CellsOf(box.lo, box.hi);
   c->boxSlot_ = static_cast<int>(boxes_.size());
   boxes_.push_back(box);
-  Bin(box);
+  Bin(boxes_.back());
   ++layerCounts_[static_cast<size_t>(box.layer)];
 }
 
 void SensorBoxes::Remove(Collider* c) {
   if (c->boxSlot_ < 0) return;
   const auto slot = static_cast<size_t>(c->boxSlot_);
-  Unbin(c, boxes_[slot].cells);
+  Unbin(boxes_[slot]);
   --layerCounts_[static_cast<size_t>(boxes_[slot].layer)];
   ForgetPairsOf(c);
   boxes_[slot] = boxes_.back();
@@ -127,7 +140,7 @@ void SensorBoxes::Remove(Collider* c) {
 
 void SensorBoxes::Moved(Collider* c) {
   Box& box = boxes_[static_cast<size_t>(c->boxSlot_)];
-  Unbin(c, box.cells);
+  Unbin(box);
   BoundsOf(c->object_.get(), box.lo, box.hi);
   box.cells = CellsOf(box.lo, box.hi);
   Bin(box);
@@ -241,6 +254,10 @@ void SensorBoxes::Touching(const LayerMatrix& matrix, int dispatcherFlags, const
           continue;
         meet(e.collider);
       }
+    }
+    for (Collider* c : wide_) {
+      const Box& box = boxes_[static_cast<size_t>(c->boxSlot_)];
+      if (TestAabbAgainstAabb2(lo, hi, box.lo, box.hi)) meet(c);
     }
   }
   // Pairs whose bounds parted: Bullet's manifold would keep no point either.

@@ -63,6 +63,7 @@ class SensorBoxes {
     Cells cells;
     int proxyId;
     int layer;  // as it was added (the collider's may have changed since)
+    bool wide;  // covers too many cells: kept in `wide_`, not in the grid
   };
   // A box in one of the cells its bounds cover, with the bounds at hand.
   struct Entry {
@@ -73,8 +74,8 @@ class SensorBoxes {
 
   static void BoundsOf(const btCollisionObject* o, btVector3& lo, btVector3& hi);
   static Cells CellsOf(const btVector3& lo, const btVector3& hi);
-  void Bin(const Box& box);
-  void Unbin(Collider* c, const Cells& cells);
+  void Bin(Box& box);
+  void Unbin(const Box& box);
   void ForgetPairsOf(const Collider* c);
   static bool Test(Pair& pair);
 
@@ -88,6 +89,7 @@ class SensorBoxes {
   const std::vector<std::vector<Entry>*>& CellListsOf(size_t sphere, const Cells& cells);
 
   std::vector<Box> boxes_;  // by the collider's boxSlot_
+  std::vector<Collider*> wide_;  // boxes too large for the grid, looked at by every sphere
   std::vector<SphereCells> sphereCells_;
   std::unordered_map<std::uint64_t, std::vector<Entry>> grid_;
   std::unordered_map<std::uint64_t, std::unique_ptr<Pair>> pairs_;  // by pair key

@@ -135,7 +135,7 @@ GameObject* FreeBlock(const std::string& name, glm::vec3 at, float yaw, std::vec
 // off) and laid back elsewhere, moved while lying, destroyed, made anew (so some blocks are
 // older than the pick-ups and some younger), taken off the block layer and put back, and the
 // world is rebuilt once by a matrix change; a very wide sphere looks at them all for a few
-// steps. Every callback is logged with its step.
+// steps, and a slab wider than the grid's cells lies under them for a while. Every callback is logged with its step.
 Log PlayAmongBlocks(PhysicsSensorTest& test, Log& log, bool sensors) {
   log.clear();
   for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(kSightLayer, layer, true);
@@ -168,6 +168,7 @@ Log PlayAmongBlocks(PhysicsSensorTest& test, Log& log, bool sensors) {
   for (int i = 0; i < 40; ++i) make({5 * unit(random), 0.15f, 5 * unit(random)});  // younger than the pick-ups
   std::vector<GameObject*> taken;
   GameObject* beacon = nullptr;
+  GameObject* slab = nullptr;
   for (int step = 0; step < 500; ++step) {
     log.push_back("step " + std::to_string(step));
     for (size_t i = 0; i < runners.size(); ++i) {
@@ -213,6 +214,12 @@ Log PlayAmongBlocks(PhysicsSensorTest& test, Log& log, bool sensors) {
       l->prefix = "beacon.";
     }
     if (step == 254) GameObject::DestroyImmediate(beacon);
+    if (step == 120) {  // a box wider than the grid's cells are meant for, moved once
+      slab = FreeBlock("slab", {0, -0.2f, 0}, 0, &log);
+      slab->GetComponent<engine::BoxCollider>()->SetSize({44, 0.3f, 44});
+    }
+    if (step == 130) slab->transform()->SetPosition({0, 0.4f, 0});
+    if (step == 140) GameObject::DestroyImmediate(slab);
     test.StepOnce();
   }
   return log;
@@ -225,10 +232,13 @@ TEST_F(PhysicsSensorTest, SensorBoxesHearWhatTheBroadphaseWouldHear) {
   const Log sensors = PlayAmongBlocks(*this, log, true);
   int blockEvents = 0;
   int beaconEvents = 0;
+  int slabEvents = 0;
   for (const std::string& line : bullet) {
     blockEvents += line.find(":block") != std::string::npos ? 1 : 0;
     beaconEvents += line.rfind("beacon.enter:block", 0) == 0 ? 1 : 0;
+    slabEvents += line.rfind("slab.", 0) == 0 ? 1 : 0;
   }
+  EXPECT_GT(slabEvents, 8) << "the pick-ups meet the slab";
   EXPECT_GT(blockEvents, 300) << "the pick-ups meet blocks often enough for the comparison to mean something";
   EXPECT_GT(beaconEvents, 100) << "the wide sphere meets the blocks";
   for (size_t i = 0; i < std::min(bullet.size(), sensors.size()); ++i) ASSERT_EQ(sensors[i], bullet[i]) << "line " << i;
