@@ -20,12 +20,24 @@ bool DriverIs(const char* name) {
   return d && SDL_strcasecmp(d, name) == 0;
 }
 
+// The game takes no text input, so the compose table of the X input method SDL opens is of
+// no use: half a megabyte of the locale's Compose file that libX11 parses a character at a
+// time when SDL's video starts (10-25 ms). It is pointed at an empty file, unless the user
+// named one. Set before any other thread runs (the game starts no other program).
+void SkipComposeTable() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
 // Starts SDL's video; what the display libraries print while SDL probes for a display
 // server (a missing Wayland runtime folder, say) goes to the log instead of the terminal.
 // Meanwhile Mesa's driver loads on a thread of its own (GlDriverPreload). SDL's first
 // subsystem start loads its D-Bus library: the events are started first, so that the video
 // start does not wait for the dynamic loader the driver's load holds.
 bool InitVideo() {
+  SkipComposeTable();
   StderrCapture probing;
   const bool events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   GlDriverPreload::Start();
