@@ -117,12 +117,12 @@ bool WaterPass::StillCovers(const std::vector<Rect>& built, const std::vector<Re
   return true;
 }
 
-void WaterPass::BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model, const glm::vec2& focus,
+void WaterPass::BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model, const glm::vec2& eye, float eyeHeight,
                           const std::vector<Rect>& seen) {
   const int cells = std::clamp(w.resolution, 2, 256);
   const float detail = std::max(w.detailSize, 1e-3f);
-  std::vector<float> xs = WaterSurface::GridLines(w.size.x, focus.x, detail, cells);
-  std::vector<float> zs = WaterSurface::GridLines(w.size.y, focus.y, detail, cells);
+  std::vector<float> xs = WaterSurface::GridLines(w.size.x, eye.x, eyeHeight, detail, cells);
+  std::vector<float> zs = WaterSurface::GridLines(w.size.y, eye.y, eyeHeight, detail, cells);
   const float height = model[3].y;
   AddBoxLines(xs, zs, g.foam.boxes(), model, w.size);
   std::vector<bool> holding = WaterFoam::Holding(g.foam.boxes(), height, w.waveHeight);
@@ -215,12 +215,10 @@ void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t fram
     }
     glm::mat4 model = glm::mat4_cast(t->rotation());
     model[3] = glm::vec4(pos, 1);
-    // Where the view meets the water (or the point below the camera when it looks up).
+    // The camera's height over the surface: the grid is fine under the camera and coarser
+    // where its cells would be small on screen.
     const glm::vec3 up = glm::vec3(model[1]);
-    const float along = glm::dot(v.forward, up);
     const float height = glm::dot(v.position - pos, up);
-    const glm::vec3 onWater = along < -0.05f ? v.position + v.forward * (height / -along) : v.position;
-    const glm::vec3 local = glm::vec3(glm::inverse(model) * glm::vec4(onWater, 1));
     Grid& grid = grids_[w];
     grid.lastUsed = frame;
     // Only boxes that meet the surface now (or lie just under it) foam.
@@ -235,7 +233,8 @@ void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t fram
     } else {
       seen_.assign(1, Rect{glm::vec2(-1e30f), glm::vec2(1e30f)});
     }
-    BuildGrid(grid, *w, model, {local.x, local.z}, seen_);
+    const glm::vec3 eye = glm::vec3(glm::inverse(model) * glm::vec4(v.position, 1));
+    BuildGrid(grid, *w, model, {eye.x, eye.z}, height, seen_);
     glBindVertexArray(grid.vao);
     const float k = glm::two_pi<float>() / std::max(w->waveLength, 1e-3f);
     auto draw = [&](GlProgram& program, GLsizei first, GLsizei count) {

@@ -14,8 +14,8 @@ namespace engine {
 class WaterSurface;
 
 // Draws every visible WaterSurface as a translucent wave grid after the opaque scene. Each
-// surface's grid is fine around the point the camera looks at and is rebuilt when that
-// point moves to another cell.
+// surface's grid is fine around the point under the camera, coarser with distance, and is
+// rebuilt when its lines change as the camera moves.
 class WaterPass {
  public:
   WaterPass() = default;
@@ -58,7 +58,7 @@ class WaterPass {
   // The grid of `w` for this view, rebuilt when its lines moved or the boxes that meet the
   // surface changed. Cells hidden inside a box are left out; the open cells come first and
   // the foam's cells last.
-  void BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model, const glm::vec2& focus,
+  void BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model, const glm::vec2& eye, float eyeHeight,
                  const std::vector<Rect>& seen);
   static void Free(Grid& g);
   // Grid lines along the outlines of the boxes that meet the surface and the edge of their

@@ -16,7 +16,20 @@ glm::vec3 WaterSurface::WaveWeights(float cell) const {
   return glm::clamp((lengths / std::max(cell, 1e-4f) - 2.0f) * 0.5f, 0.0f, 1.0f);
 }
 
-std::vector<float> WaterSurface::GridLines(float extent, float focus, float detail, int cells) {
+namespace {
+
+// How many times the fine step doubles at `distance` (along one axis) from the point under
+// an eye `height` above the water: the cells keep about their size on screen, which falls
+// with the square of the distance where the water is seen at a slant.
+int CoarserLevel(float distance, float height, float fineReach) {
+  const float grown = (distance * distance + height * height) / (fineReach * fineReach + height * height);
+  if (grown < 2.0f) return 0;
+  return std::min(static_cast<int>(std::log2(grown)), WaterSurface::kMaxCoarserLevel);
+}
+
+}  // namespace
+
+std::vector<float> WaterSurface::GridLines(float extent, float eye, float height, float detail, int cells) {
   const float half = extent * 0.5f;
   cells = std::clamp(cells, 2, 256);
   std::vector<float> lines;
@@ -24,24 +37,28 @@ std::vector<float> WaterSurface::GridLines(float extent, float focus, float deta
     for (int i = 0; i <= cells; ++i) lines.push_back(-half + extent * i / cells);
     return lines;
   }
-  const float step = detail / cells;
-  float start = std::floor((focus - detail * 0.5f) / step) * step;
-  start = std::clamp(start, -half, half - detail);
-  const float end = start + detail;
-  // Growing steps from the fine part out to the edge: dense next to it, wide far away.
-  constexpr int kOuter = 4;
-  auto outer = [&](float from, float to, bool reverse) {
-    for (int k = 1; k <= kOuter; ++k) {
-      const float t = static_cast<float>(k) / kOuter;
-      lines.push_back(from + (to - from) * t * t);
+  const float step = detail / cells, fineReach = detail * kFineReach;
+  height = std::abs(height);
+  eye = std::clamp(eye, -half, half);
+  // Lines on whole fine steps from the surface's centre; a step doubles only on a line of the
+  // doubled lattice, so every line stays put while the eye moves and lines only come or go
+  // where one size of cell meets the next.
+  auto walk = [&](int direction) {
+    auto m = static_cast<int64_t>(std::floor(eye / step)) + (direction > 0 ? 1 : 0);
+    int level = 0;
+    for (;;) {
+      const float at = static_cast<float>(m) * step;
+      if (direction > 0 ? at >= half - step * 0.25f : at <= -half + step * 0.25f) break;
+      lines.push_back(at);
+      const int wanted = CoarserLevel(std::abs(at - eye), height, fineReach);
+      while (level < wanted && m % (int64_t{2} << level) == 0) ++level;
+      m += direction * (int64_t{1} << level);
     }
-    if (reverse) std::reverse(lines.end() - kOuter, lines.end());
+    lines.push_back(direction * half);
   };
-  if (start > -half + 1e-3f) {
-    outer(start, -half, true);
-  }
-  for (int i = 0; i <= cells; ++i) lines.push_back(start + step * i);
-  if (end < half - 1e-3f) outer(end, half, false);
+  walk(-1);
+  std::reverse(lines.begin(), lines.end());
+  walk(1);
   return lines;
 }
 

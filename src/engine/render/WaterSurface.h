@@ -13,8 +13,8 @@ namespace engine {
 // raises the water. The waves only change the picture, never the height game logic reads.
 //
 // The surface is a grid that is fine (`resolution` cells across `detailSize`) around the
-// point the main camera looks at and coarse beyond, where the waves flatten out into the
-// distance; so a sea of any size costs about the same.
+// point under the main camera and coarser with distance, where its cells get small on screen
+// and the waves flatten out into the distance; so a sea of any size costs about the same.
 //
 //   auto* w = water->AddComponent<WaterSurface>();
 //   w->size = {80, 80};
@@ -26,7 +26,7 @@ class WaterSurface : public Cloneable<WaterSurface>, public Listed<WaterSurface>
   float waveHeight = 0.15f;   // crest above the rest height, world units
   float waveLength = 8.0f;    // world units between crests of the main wave
   float waveSpeed = 1.2f;     // world units per second
-  float detailSize = 48.0f;   // side of the finely gridded square around the view
+  float detailSize = 48.0f;   // side of the finely gridded square around the camera
   // Cells across that square: the facets of the low-poly swell. Every cell costs two
   // triangles per frame; keep a few of them per wave length.
   int resolution = 32;
@@ -46,10 +46,14 @@ class WaterSurface : public Cloneable<WaterSurface>, public Listed<WaterSurface>
   // How strongly each of the three waves shows on cells of this size (0..1).
   glm::vec3 WaveWeights(float cellSize) const;
   float detailCellSize() const;
-  // The grid's lines along one axis of `extent` (local, -extent/2..extent/2): even steps
-  // over `detail` around `focus`, placed on whole steps so that they stay put while the
-  // focus moves, then a few growing steps out to the edges.
-  static std::vector<float> GridLines(float extent, float focus, float detail, int cells);
+  // The grid's lines along one axis of `extent` (local, -extent/2..extent/2): even steps of
+  // detail / cells within detail * kFineReach of `eye` (the point under the camera, `height` above the
+  // water), then steps that double where cells that size would look about as large on
+  // screen, at most kMaxCoarserLevel times. Lines lie on whole steps, so they stay put while
+  // the eye moves.
+  static constexpr int kMaxCoarserLevel = 6;
+  static constexpr float kFineReach = 1.0f / 4;  // of detailSize, from the eye
+  static std::vector<float> GridLines(float extent, float eye, float height, float detail, int cells);
 
   bool IsVisible() const { return isActiveAndEnabled() && size.x > 0 && size.y > 0; }
 };

@@ -109,30 +109,47 @@ TEST(WaterSurfaceTest, WavesStayWithinTheirHeightAndMove) {
   EXPECT_GT(change, 1.0f) << "the waves should move over time";
 }
 
-TEST(WaterSurfaceTest, GridIsFineAroundTheFocusAndCoversTheWholeSurface) {
+TEST(WaterSurfaceTest, GridIsFineAroundTheEyeCoarserAwayAndCoversTheWholeSurface) {
   struct Case {
-    float extent, focus;
+    float extent, eye, height;
   };
-  for (const Case& c : {Case{200, 0}, Case{200, 37.3f}, Case{200, 95}, Case{200, -500}, Case{30, 4}}) {
-    const std::vector<float> lines = engine::WaterSurface::GridLines(c.extent, c.focus, 48, 32);
+  for (const Case& c : {Case{200, 0, 10}, Case{200, 37.3f, 10}, Case{200, 95, 2}, Case{200, -500, 10}, Case{200, 3, 200},
+                        Case{30, 4, 10}}) {
+    const std::vector<float> lines = engine::WaterSurface::GridLines(c.extent, c.eye, c.height, 48, 32);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_FLOAT_EQ(lines.front(), -c.extent / 2) << "the grid should start at the surface's edge";
     EXPECT_FLOAT_EQ(lines.back(), c.extent / 2) << "the grid should end at the surface's edge";
     EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << "lines should ascend";
     EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end()) << "no cell should be empty";
     const float step = std::min(c.extent, 48.0f) / 32;
-    int fine = 0;
-    for (size_t i = 1; i < lines.size(); ++i) fine += std::abs(lines[i] - lines[i - 1] - step) < 1e-3f;
-    EXPECT_EQ(fine, 32) << "32 even cells should make the fine part";
+    const float eye = std::clamp(c.eye, -c.extent / 2, c.extent / 2);
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const float cell = lines[i] - lines[i - 1];
+      const float away = std::max(std::abs(lines[i - 1] - eye), std::abs(lines[i] - eye));
+      // Fine within half the detail square of the eye; never finer than the fine step
+      // (but at the surface's edges); growing with the distance, never shrinking.
+      const bool edge = i == 1 || i + 1 == lines.size();
+      if (away <= 12.0f && !edge) {
+        EXPECT_NEAR(cell, step, 1e-3f) << c.extent << " " << c.eye << " line " << i;
+      }
+      if (!edge) {
+        EXPECT_GE(cell, step - 1e-3f);
+      }
+      if (!edge && i >= 2 && lines[i - 1] > eye + step) {
+        EXPECT_GE(cell, lines[i - 1] - lines[i - 2] - 1e-3f);
+      }
+    }
   }
-  // The fine lines stay on whole steps while the focus moves within one.
-  const auto a = engine::WaterSurface::GridLines(200, 10.1f, 48, 32);
-  const auto b = engine::WaterSurface::GridLines(200, 10.4f, 48, 32);
-  EXPECT_EQ(a, b) << "a small move of the view should not move the grid";
-  const auto focusLines = engine::WaterSurface::GridLines(200, 60.0f, 48, 32);
-  const bool coversFocus = std::any_of(focusLines.begin() + 1, focusLines.end(), [&](float x) { return x > 60.0f; }) &&
-                           std::abs(*std::upper_bound(focusLines.begin(), focusLines.end(), 60.0f) - 60.0f) <= 1.5f;
-  EXPECT_TRUE(coversFocus) << "the fine part should lie around the focus";
+  // Far from the eye, seen at a slant, the cells are wide; seen from high above they stay fine.
+  const auto low = engine::WaterSurface::GridLines(200, 0, 10, 48, 32);
+  const auto high = engine::WaterSurface::GridLines(200, 0, 200, 48, 32);
+  EXPECT_LT(low.size(), 90u) << "cells far from a low eye should be coarser";
+  EXPECT_GT(high.size(), low.size()) << "an eye high above sees every cell from about as far";
+  // Lines stay on whole steps while the eye moves: a line near the eye is still there.
+  const auto a = engine::WaterSurface::GridLines(200, 10.1f, 10, 48, 32);
+  const auto b = engine::WaterSurface::GridLines(200, 11.9f, 10, 48, 32);
+  for (float x : {0.0f, 6.0f, 10.5f, 15.0f, 30.0f})
+    EXPECT_EQ(std::count(a.begin(), a.end(), x), std::count(b.begin(), b.end(), x)) << "line at " << x;
 }
 
 }  // namespace
