@@ -237,17 +237,10 @@ uniform sampler2D uFoam;
 uniform float uWaterHeight;
 uniform float uFoamBaked;  // the water height the picture was baked at
 uniform vec3 uBehind;      // the background under open water (the clear colour)
-uniform float uSetupPad;   // 0 (see below)
 out vec4 fragColor;
 void main() {
   float crest = clamp((vCrest - 0.6) * 2.5, 0.0, 1.0) * 0.15;
   float edge = 0.0;
-#ifndef FOAM
-  // Adds nothing (uSetupPad is never set), but reads a tenth interpolated value, as the lit
-  // meshes' fragments do. llvmpipe compiles its triangle setup once per count of values the
-  // fragments read, about 5 ms each time: the first frame then compiles one fewer.
-  crest += uSetupPad * vFoamUv.x;
-#endif
 #ifdef FOAM
   // r: distance to the nearest outline; g: that box's top; b: the top the pixel lies in
   // (tops relative to the baked height, 0.5 + y / 2; b = 0: in no box).
