@@ -140,10 +140,38 @@ void SensorBoxes::Remove(Collider* c) {
 
 void SensorBoxes::Moved(Collider* c) {
   Box& box = boxes_[static_cast<size_t>(c->boxSlot_)];
+  btVector3 lo, hi;
+  BoundsOf(c->object_.get(), lo, hi);
+  const Cells cells = CellsOf(lo, hi);
+  // A box that stays in its cells (a carried block, moved with its runner every frame) has
+  // its bounds rewritten where its entries are. Where an entry sits in a cell does not
+  // matter: touches are keyed and sorted before anyone reads them.
+  if (cells == box.cells) {
+    box.lo = lo;
+    box.hi = hi;
+    if (!box.wide) Rebound(box);
+    return;
+  }
   Unbin(box);
-  BoundsOf(c->object_.get(), box.lo, box.hi);
-  box.cells = CellsOf(box.lo, box.hi);
+  box.lo = lo;
+  box.hi = hi;
+  box.cells = cells;
   Bin(box);
+}
+
+void SensorBoxes::Rebound(const Box& box) {
+  Collider* c = box.collider;
+  const Cells& k = box.cells;
+  const Entry entry{{box.lo.x(), box.lo.y(), box.lo.z()}, {box.hi.x(), box.hi.y(), box.hi.z()}, c};
+  for (int x = k.x0; x <= k.x1; ++x)
+    for (int y = k.y0; y <= k.y1; ++y)
+      for (int z = k.z0; z <= k.z1; ++z) {
+        const auto it = grid_.find(CellKey(x, y, z));
+        if (it == grid_.end()) continue;
+        std::vector<Entry>& cell = it->second;
+        const auto at = std::find_if(cell.begin(), cell.end(), [c](const Entry& e) { return e.collider == c; });
+        if (at != cell.end()) *at = entry;
+      }
 }
 
 void SensorBoxes::ForgetPairsOf(const Collider* c) {

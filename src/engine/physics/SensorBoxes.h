@@ -76,6 +76,7 @@ class SensorBoxes {
   static Cells CellsOf(const btVector3& lo, const btVector3& hi);
   void Bin(Box& box);
   void Unbin(const Box& box);
+  void Rebound(const Box& box);  // its entries take its bounds, in the cells it was in
   void ForgetPairsOf(const Collider* c);
   static bool Test(Pair& pair);
 
