@@ -257,6 +257,18 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
   }
 }
 
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+  releasePredictiveContacts();
+  const bool continuous = getDispatchInfo().m_useContinuous;
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (continuous && body->getCcdSquareMotionThreshold() != 0)
+      createPredictiveContactsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
+    else
+      body->setHitFraction(1.f);
+  }
+}
+
 BulletWorld::~BulletWorld() {
   // Objects still registered belong to components that outlive this world; they are detached
   // by the owner before, so only the Bullet structures go here.

@@ -57,6 +57,10 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   // Bodies change kind only out of the world (they are taken out and added again), so the
   // list of non-static bodies holds every kinematic one.
   void saveKinematicState(btScalar timeStep) override;
+  // Bullet predicts every awake dynamic body's next pose here only to see whether it moves
+  // farther than its continuous-collision threshold; a body without one gets its hit fraction
+  // reset and nothing else, so its prediction is skipped.
+  void createPredictiveContacts(btScalar timeStep) override;
 
  private:
   btAlignedObjectArray<btCollisionObject*> ordered_;
