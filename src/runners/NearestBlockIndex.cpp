@@ -173,21 +173,22 @@ void NearestBlockIndex::MarkUpToDate(Grid& grid, const engine::Transform* parent
 bool NearestBlockIndex::Append(Grid& grid, const engine::Transform* parent) {
   const std::uint64_t attached = parent->childrenAttached() - grid.attached;
   if (parent->childrenChanges() - grid.changes != attached) return false;
-  const std::vector<engine::Transform*>& children = parent->children();
+  const size_t count = static_cast<size_t>(parent->childCount());
   const size_t entries = grid.entries.size() - grid.freeSlots.size();
-  if (entries > children.size() + children.size() / 4 + 16) return false;
-  size_t first = children.size();
-  while (first > 0 && children[first - 1]->attachSerial() > grid.serial) --first;
+  if (entries > count + count / 4 + 16) return false;
+  // Read from the end of the list: a stage's list may hold the holes of blocks taken since.
+  std::vector<engine::Transform*> added;
+  parent->ChildrenAttachedAfter(grid.serial, added);
   std::vector<int> cells;
-  cells.reserve(children.size() - first);
-  for (size_t i = first; i < children.size(); ++i) {
-    const glm::vec3 p = children[i]->position();
+  cells.reserve(added.size());
+  for (const engine::Transform* child : added) {
+    const glm::vec3 p = child->position();
     const int cell = CellAt(grid, p);
     if (cell < 0 && std::isfinite(p.x) && std::isfinite(p.z)) return false;
     cells.push_back(cell);
   }
-  for (size_t i = first; i < children.size(); ++i)
-    grid.sequence.push_back(AddEntry(grid, children[i], children[i]->position(), cells[i - first]));
+  for (size_t i = 0; i < added.size(); ++i)
+    grid.sequence.push_back(AddEntry(grid, added[i], added[i]->position(), cells[i]));
   MarkUpToDate(grid, parent);
   return true;
 }

@@ -26,7 +26,8 @@ void Transform::MarkWorldDirty() {
     for (const auto& c : go->components())
       if (c->listensToTransform) c->OnTransformChanged();
   }
-  for (Transform* child : children_) child->MarkWorldDirty();
+  for (Transform* child : children_)
+    if (child) child->MarkWorldDirty();
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
@@ -145,9 +146,40 @@ void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& up) {
 
 void Transform::DetachFromParent() {
   if (!parent_) return;
-  auto& siblings = parent_->children_;
-  siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+  Transform& p = *parent_;
+  auto& siblings = p.children_;
+  siblings[static_cast<size_t>(slot_)] = nullptr;
+  ++p.holes_;
+  while (!siblings.empty() && !siblings.back()) {  // holes at the end go at once
+    siblings.pop_back();
+    --p.holes_;
+  }
+  // Many holes are closed before they outgrow the children left (each walk is paid for by the
+  // leaves since the last one).
+  if (p.holes_ > 64 && p.holes_ > static_cast<int>(siblings.size()) / 2) p.SqueezeChildren();
   parent_ = nullptr;
+  slot_ = -1;
+}
+
+void Transform::ChildrenAttachedAfter(std::uint64_t serial, std::vector<Transform*>& out) const {
+  out.clear();
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    if (!*it) continue;
+    if ((*it)->attachSerial_ <= serial) break;
+    out.push_back(*it);
+  }
+  std::reverse(out.begin(), out.end());
+}
+
+void Transform::SqueezeChildren() const {
+  size_t kept = 0;
+  for (Transform* child : children_) {
+    if (!child) continue;
+    child->slot_ = static_cast<int>(kept);
+    children_[kept++] = child;
+  }
+  children_.resize(kept);
+  holes_ = 0;
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -162,6 +194,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   DetachFromParent();
   parent_ = newParent;
   if (newParent) {
+    slot_ = static_cast<int>(newParent->children_.size());
     newParent->children_.push_back(this);
     ++newParent->childrenAttached_;
     attachSerial_ = ++lastAttachSerial;
@@ -180,7 +213,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 Transform* Transform::GetChild(int index) const {
   if (index < 0 || index >= childCount()) return nullptr;
-  return children_[static_cast<size_t>(index)];
+  return children()[static_cast<size_t>(index)];
 }
 
 int Transform::GetSiblingIndex() const {
@@ -191,16 +224,19 @@ int Transform::GetSiblingIndex() const {
       if (roots[i] == gameObject()) return static_cast<int>(i);
     return 0;
   }
-  const auto& s = parent_->children_;
-  return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+  if (parent_->holes_ > 0) parent_->SqueezeChildren();
+  return slot_;
 }
 
 void Transform::SetSiblingIndex(int index) {
   if (!parent_) return;
+  if (parent_->holes_ > 0) parent_->SqueezeChildren();
   auto& s = parent_->children_;
-  s.erase(std::find(s.begin(), s.end(), this));
+  const int from = slot_;
+  s.erase(s.begin() + from);
   index = std::clamp(index, 0, static_cast<int>(s.size()));
   s.insert(s.begin() + index, this);
+  for (int i = std::min(from, index); i <= std::max(from, index); ++i) s[static_cast<size_t>(i)]->slot_ = i;
   ++parent_->childrenChanges_;
 }
 
@@ -208,7 +244,7 @@ Transform* Transform::Find(std::string_view path) const {
   const size_t slash = path.find('/');
   const std::string_view head = path.substr(0, slash);
   for (Transform* child : children_) {
-    if (child->gameObject()->name != head) continue;
+    if (!child || child->gameObject()->name != head) continue;
     if (slash == std::string_view::npos) return child;
     if (Transform* t = child->Find(path.substr(slash + 1))) return t;
   }

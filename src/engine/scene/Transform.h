@@ -53,9 +53,12 @@ class Transform : public Component {
   Transform* parent() const { return parent_; }
   // Re-parents; with worldPositionStays the world pose is kept. The child goes last.
   void SetParent(Transform* parent, bool worldPositionStays = true);
-  int childCount() const { return static_cast<int>(children_.size()); }
+  int childCount() const { return static_cast<int>(children_.size()) - holes_; }
   Transform* GetChild(int index) const;
-  const std::vector<Transform*>& children() const { return children_; }
+  const std::vector<Transform*>& children() const {
+    if (holes_ > 0) SqueezeChildren();
+    return children_;
+  }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   // A child by name, or a path of names separated by '/'. Null when absent.
@@ -71,6 +74,9 @@ class Transform : public Component {
   // in the process, so the children attached after a given moment are the last ones.
   std::uint64_t attachSerial() const { return attachSerial_; }
   static std::uint64_t LastAttachSerial();
+  // The children attached after the given serial (they are the last ones), in order, read
+  // from the end without closing the list's holes.
+  void ChildrenAttachedAfter(std::uint64_t serial, std::vector<Transform*>& out) const;
 
  private:
   friend class GameObject;
@@ -82,12 +88,18 @@ class Transform : public Component {
     if (worldDirty_) RecomputeWorld();
   }
   void RecomputeWorld() const;
+  // Closes the holes children that left have made in the list, keeping the others' order.
+  void SqueezeChildren() const;
 
   glm::vec3 localPosition_{0};
   glm::quat localRotation_{1, 0, 0, 0};
   glm::vec3 localScale_{1};
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  // In order. A child that leaves only clears its slot (a stage gives up one block after
+  // another out of thousands); the holes are closed before anyone reads the list, in one walk.
+  mutable std::vector<Transform*> children_;
+  mutable int holes_ = 0;
+  mutable int slot_ = -1;  // this transform's slot in its parent's children_
   mutable glm::mat4 world_{1};
   mutable glm::mat4 worldInverse_{1};
   mutable glm::quat worldRotation_{1, 0, 0, 0};

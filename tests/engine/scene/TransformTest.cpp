@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "SceneTestSupport.h"
@@ -54,6 +57,63 @@ TEST_F(SceneTransformTest, ReparentingKeepsTheWorldPoseAndGoesLast) {
   ExpectNear(b->transform()->position(), {0, 0, 5}, "children follow their parent");
   EXPECT_EQ(a->transform()->Find("b"), b->transform());
   EXPECT_EQ(a->transform()->Find("nobody"), nullptr);
+}
+
+// Children leave out of thousands (blocks taken from a stage), come, move among the others and
+// are destroyed, and the list is read between steps or only after many: it always matches a
+// plain ordered list of the same steps, in order, count, index and sibling index.
+TEST_F(SceneTransformTest, ChildrenKeepTheirOrderThroughLeavesAndArrivals) {
+  GameObject* parent = GameObject::Create("parent");
+  GameObject* elsewhere = GameObject::Create("elsewhere");
+  std::vector<engine::Transform*> model;
+  unsigned seed = 12345;
+  auto next = [&](unsigned n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int i = 0; i < 600; ++i) model.push_back(GameObject::Create("c" + std::to_string(i), parent->transform())->transform());
+  auto expectSame = [&](int step) {
+    engine::Transform* p = parent->transform();
+    ASSERT_EQ(p->childCount(), static_cast<int>(model.size())) << "step " << step;
+    ASSERT_EQ(p->children(), model) << "step " << step;
+    for (size_t i = 0; i < model.size(); i += 37) {
+      EXPECT_EQ(p->GetChild(static_cast<int>(i)), model[i]) << "step " << step;
+      EXPECT_EQ(model[i]->GetSiblingIndex(), static_cast<int>(i)) << "step " << step;
+    }
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const unsigned what = next(100);
+    if (what < 45 && !model.empty()) {  // one leaves: re-parented, unparented or destroyed
+      const size_t i = next(static_cast<unsigned>(model.size()));
+      engine::Transform* t = model[i];
+      model.erase(model.begin() + static_cast<long>(i));
+      if (what < 15) t->SetParent(elsewhere->transform());
+      else if (what < 30) t->SetParent(nullptr);
+      else GameObject::DestroyImmediate(t->gameObject());
+    } else if (what < 55 && !model.empty()) {  // the last one leaves (holes at the end)
+      engine::Transform* t = model.back();
+      model.pop_back();
+      t->SetParent(elsewhere->transform());
+    } else if (what < 85) {  // one comes, last
+      engine::Transform* t = GameObject::Create("n" + std::to_string(step))->transform();
+      t->SetParent(parent->transform());
+      model.push_back(t);
+    } else if (what < 90 && !model.empty()) {  // one moves among the others
+      const size_t from = next(static_cast<unsigned>(model.size()));
+      const size_t to = next(static_cast<unsigned>(model.size()));
+      engine::Transform* t = model[from];
+      model.erase(model.begin() + static_cast<long>(from));
+      model.insert(model.begin() + static_cast<long>(to), t);
+      t->SetSiblingIndex(static_cast<int>(to));
+    } else if (what < 93) {
+      expectSame(step);
+    } else if (!model.empty()) {  // a name found among the holes
+      const engine::Transform* t = model[next(static_cast<unsigned>(model.size()))];
+      EXPECT_EQ(parent->transform()->Find(t->gameObject()->name), t) << "step " << step;
+    }
+    if (step % 500 == 499) expectSame(step);
+  }
+  expectSame(3000);
 }
 
 TEST_F(SceneTransformTest, PointsRoundTripThroughLocalSpace) {
