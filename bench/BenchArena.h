@@ -137,9 +137,13 @@ struct Arena {
     coarse.cellSize = 0.3f;  // a quick bake of a large floor; the paths are what counts here
     GameObject::Create("NavMesh")->AddComponent<engine::NavMeshSurface>()->Build(source, coarse);
 
+    // The runners start spread over a disc whose area grows with the field's (a sunflower
+    // spiral: equal area per runner), so a bigger arena is the same crowd over more ground,
+    // not the same ring packed tighter.
     for (int i = 0; i < opponentCount; ++i) {
-      const float angle = 6.2831853f * i / opponentCount;
-      Opponent(i, glm::vec3(std::cos(angle) * side * 0.3f, 0, std::sin(angle) * side * 0.3f));
+      const float angle = 2.3999632f * static_cast<float>(i);
+      const float radius = side * 0.3f * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(opponentCount));
+      Opponent(i, glm::vec3(std::cos(angle) * radius, 0, std::sin(angle) * radius));
     }
 
     systems = std::make_unique<engine::ecs::Systems>(world);
