@@ -20,9 +20,14 @@ namespace {
 
 // How many times the fine step doubles at `distance` (along one axis) from the point under
 // an eye `height` above the water: the cells keep about their size on screen, which falls
-// with the square of the distance where the water is seen at a slant.
+// with the square of the distance where the water is seen at a slant. Seen from high
+// above, it falls with the distance alone: cells farther than twice the fine reach grow
+// with it, so a high camera never sees a sea of fine cells.
 int CoarserLevel(float distance, float height, float fineReach) {
-  const float grown = (distance * distance + height * height) / (fineReach * fineReach + height * height);
+  const float seen = distance * distance + height * height;
+  const float slant = seen / (fineReach * fineReach + height * height);
+  const float across = std::sqrt(seen) / (2.0f * fineReach);
+  const float grown = std::max(slant, across);
   if (grown < 2.0f) return 0;
   return std::min(static_cast<int>(std::log2(grown)), WaterSurface::kMaxCoarserLevel);
 }

@@ -113,8 +113,8 @@ TEST(WaterSurfaceTest, GridIsFineAroundTheEyeCoarserAwayAndCoversTheWholeSurface
   struct Case {
     float extent, eye, height;
   };
-  for (const Case& c : {Case{200, 0, 10}, Case{200, 37.3f, 10}, Case{200, 95, 2}, Case{200, -500, 10}, Case{200, 3, 200},
-                        Case{30, 4, 10}}) {
+  for (const Case& c : {Case{200, 0, 10}, Case{200, 37.3f, 10}, Case{200, 95, 2}, Case{200, -500, 10}, Case{200, 3, 20},
+                        Case{200, 3, -10}, Case{30, 4, 10}}) {
     const std::vector<float> lines = engine::WaterSurface::GridLines(c.extent, c.eye, c.height, 48, 32);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_FLOAT_EQ(lines.front(), -c.extent / 2) << "the grid should start at the surface's edge";
@@ -140,11 +140,14 @@ TEST(WaterSurfaceTest, GridIsFineAroundTheEyeCoarserAwayAndCoversTheWholeSurface
       }
     }
   }
-  // Far from the eye, seen at a slant, the cells are wide; seen from high above they stay fine.
+  // Far from the eye, seen at a slant, the cells are wide; from any height the grid stays small.
   const auto low = engine::WaterSurface::GridLines(200, 0, 10, 48, 32);
-  const auto high = engine::WaterSurface::GridLines(200, 0, 200, 48, 32);
-  EXPECT_LT(low.size(), 90u) << "cells far from a low eye should be coarser";
-  EXPECT_GT(high.size(), low.size()) << "an eye high above sees every cell from about as far";
+  EXPECT_LT(low.size(), 60u) << "cells far from a low eye should be coarser";
+  for (float height : {30.0f, 60.0f, 200.0f, 2000.0f}) {
+    const auto high = engine::WaterSurface::GridLines(200, 0, height, 48, 32);
+    EXPECT_LE(high.size(), 80u) << "an eye " << height << " high should not see a sea of fine cells";
+    EXPECT_GE(high.size(), 3u);
+  }
   // Lines stay on whole steps while the eye moves: a line near the eye is still there.
   const auto a = engine::WaterSurface::GridLines(200, 10.1f, 10, 48, 32);
   const auto b = engine::WaterSurface::GridLines(200, 11.9f, 10, 48, 32);
