@@ -92,12 +92,9 @@ void SensorBoxes::Bin(Box& box) {
       for (int z = k.z0; z <= k.z1; ++z) grid_[CellKey(x, y, z)].push_back(entry);
 }
 
-void SensorBoxes::Unbin(const Box& box) {
+template <class Fn>
+void SensorBoxes::ForEachEntryOf(const Box& box, Fn fn) {
   Collider* c = box.collider;
-  if (box.wide) {
-    wide_.erase(std::find(wide_.begin(), wide_.end(), c));
-    return;
-  }
   const Cells& k = box.cells;
   for (int x = k.x0; x <= k.x1; ++x)
     for (int y = k.y0; y <= k.y1; ++y)
@@ -106,10 +103,19 @@ void SensorBoxes::Unbin(const Box& box) {
         if (it == grid_.end()) continue;
         std::vector<Entry>& cell = it->second;
         const auto at = std::find_if(cell.begin(), cell.end(), [c](const Entry& e) { return e.collider == c; });
-        if (at == cell.end()) continue;
-        *at = cell.back();
-        cell.pop_back();
+        if (at != cell.end()) fn(cell, *at);
       }
+}
+
+void SensorBoxes::Unbin(const Box& box) {
+  if (box.wide) {
+    wide_.erase(std::find(wide_.begin(), wide_.end(), box.collider));
+    return;
+  }
+  ForEachEntryOf(box, [](std::vector<Entry>& cell, Entry& at) {
+    at = cell.back();
+    cell.pop_back();
+  });
 }
 
 void SensorBoxes::Add(Collider* c, int proxyId) {
@@ -160,18 +166,8 @@ void SensorBoxes::Moved(Collider* c) {
 }
 
 void SensorBoxes::Rebound(const Box& box) {
-  Collider* c = box.collider;
-  const Cells& k = box.cells;
-  const Entry entry{{box.lo.x(), box.lo.y(), box.lo.z()}, {box.hi.x(), box.hi.y(), box.hi.z()}, c};
-  for (int x = k.x0; x <= k.x1; ++x)
-    for (int y = k.y0; y <= k.y1; ++y)
-      for (int z = k.z0; z <= k.z1; ++z) {
-        const auto it = grid_.find(CellKey(x, y, z));
-        if (it == grid_.end()) continue;
-        std::vector<Entry>& cell = it->second;
-        const auto at = std::find_if(cell.begin(), cell.end(), [c](const Entry& e) { return e.collider == c; });
-        if (at != cell.end()) *at = entry;
-      }
+  const Entry entry{{box.lo.x(), box.lo.y(), box.lo.z()}, {box.hi.x(), box.hi.y(), box.hi.z()}, box.collider};
+  ForEachEntryOf(box, [&entry](std::vector<Entry>&, Entry& at) { at = entry; });
 }
 
 void SensorBoxes::ForgetPairsOf(const Collider* c) {

@@ -77,6 +77,9 @@ class SensorBoxes {
   void Bin(Box& box);
   void Unbin(const Box& box);
   void Rebound(const Box& box);  // its entries take its bounds, in the cells it was in
+  // Calls fn(cell, entry) for the box's entry in each of its cells that holds one.
+  template <class Fn>
+  void ForEachEntryOf(const Box& box, Fn fn);
   void ForgetPairsOf(const Collider* c);
   static bool Test(Pair& pair);
 

@@ -11,6 +11,7 @@
 #include "engine/audio/Synth.h"
 #include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -26,27 +27,6 @@ engine::SoundRecipe BeepRecipe(float seconds, float hz = 440) {
 }
 
 engine::SampleBuffer Beep(float seconds, float hz = 440) { return engine::Render(BeepRecipe(seconds, hz)); }
-
-// Sets an environment variable for the test's lifetime.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old, hadOld_ = true;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (hadOld_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool hadOld_ = false;
-};
 
 // What SDL's disk driver wrote to `path` (stereo 16-bit at the mixer's rate); the file is removed.
 void TakeDiskOutput(const std::string& path, engine::SampleBuffer& written) {
