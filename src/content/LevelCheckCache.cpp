@@ -14,6 +14,8 @@
 #include <fmt/format.h>
 
 #include "content/LevelCheck.h"
+#include "engine/core/DataDirectory.h"
+#include "engine/core/Fnv1a.h"
 
 namespace Client::LevelCheckCache {
 namespace {
@@ -31,19 +33,6 @@ State& S() {
   static State state;
   return state;
 }
-
-// FNV-1a over bytes: level files are a few kilobytes.
-struct Hasher {
-  std::uint64_t h = 1469598103934665603ull;
-  void Bytes(const void* data, size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) {
-      h ^= p[i];
-      h *= 1099511628211ull;
-    }
-  }
-  void Value(std::uint64_t v) { Bytes(&v, sizeof(v)); }
-};
 
 // The GNU build id note of the running program (the linker's hash of its code and data),
 // read once from the program's own headers in memory; empty when it has none.
@@ -110,19 +99,12 @@ void SetFolder(const std::string& folder) {
 
 const std::string& Folder() { return S().folder; }
 
-std::string DefaultFolder() {
-  // Relative paths in the XDG variables are to be ignored.
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/floodtower/levelchecks/";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.cache/floodtower/levelchecks/";
-  return {};
-}
+std::string DefaultFolder() { return engine::DataDirectory::UserCacheFolder("levelchecks"); }
 
 std::uint64_t KeyOf(const std::string& text, const Config* config) {
   const std::string& build = BuildId();
   if (build.empty()) return 0;
-  Hasher h;
+  engine::Fnv1a h;
   h.Value(kFormat);
   h.Value(build.size());
   h.Bytes(build.data(), build.size());
@@ -130,7 +112,7 @@ std::uint64_t KeyOf(const std::string& text, const Config* config) {
   h.Value(config ? config->nicknames.size() + 1 : 0);
   h.Value(text.size());
   h.Bytes(text.data(), text.size());
-  const std::uint64_t key = h.h;
+  const std::uint64_t key = h.hash();
   return key == 0 ? 1 : key;
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace engine {
@@ -29,6 +30,15 @@ std::string DataDirectory::Path() {
   std::string path = p;
   SDL_free(p);
   return path;
+}
+
+std::string DataDirectory::UserCacheFolder(const std::string& name) {
+  // Relative paths in the XDG variables are to be ignored.
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/floodtower/" + name + "/";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.cache/floodtower/" + name + "/";
+  return {};
 }
 
 }  // namespace engine

@@ -10,6 +10,9 @@ class DataDirectory {
  public:
   static void SetOverride(const std::string& dir);
   static std::string Path();
+  // The game's folder `name` in the user's cache ($XDG_CACHE_HOME, else ~/.cache), ending
+  // in '/'; empty when neither is set to an absolute path.
+  static std::string UserCacheFolder(const std::string& name);
 };
 
 }  // namespace engine

@@ -16,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/DataDirectory.h"
+#include "engine/core/Fnv1a.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -40,27 +42,14 @@ struct FileHeader {
 };
 static_assert(sizeof(FileHeader) == 48 && std::is_trivially_copyable_v<FileHeader>);
 
-// 64-bit FNV-1a: enough to tell level geometries apart and to catch a damaged file.
-class Hasher {
+// Level geometries are told apart by their hash, with their points' coordinates.
+class Hasher : public Fnv1a {
  public:
-  void Bytes(const void* data, size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * 0x100000001b3ull;
-  }
-  template <class T>
-  void Value(const T& v) {
-    static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>);
-    Bytes(&v, sizeof(v));
-  }
   void Vec(const glm::vec3& v) {
     Value(v.x);
     Value(v.y);
     Value(v.z);
   }
-  std::uint64_t hash() const { return hash_; }
-
- private:
-  std::uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
 std::uint64_t Checksum(const unsigned char* data, size_t size) {
@@ -199,14 +188,7 @@ void NavMeshCache::SetFolder(const std::string& folder) {
 
 const std::string& NavMeshCache::Folder() { return S().folder; }
 
-std::string NavMeshCache::DefaultFolder() {
-  // Relative paths in the XDG variables are to be ignored.
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/floodtower/navmeshes/";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.cache/floodtower/navmeshes/";
-  return {};
-}
+std::string NavMeshCache::DefaultFolder() { return DataDirectory::UserCacheFolder("navmeshes"); }
 
 std::uint64_t NavMeshCache::KeyOf(const NavMeshSource& source, const NavMeshSettings& settings) {
   Hasher h;
