@@ -8,7 +8,7 @@
 namespace engine {
 
 Collider::Collider() : id_(PhysicsWorld::Get().NewColliderId()) {
-  listensToTransform = true;
+  SetListensToTransform(true);
   receivesFrameCallbacks = false;
   PhysicsWorld::Get().RegisterCollider(this);
 }
@@ -19,7 +19,7 @@ Collider::Collider(const Collider& other)
       isTrigger_(other.isTrigger_),
       material_(other.material_),
       id_(PhysicsWorld::Get().NewColliderId()) {
-  listensToTransform = true;
+  SetListensToTransform(true);
   receivesFrameCallbacks = false;
   PhysicsWorld::Get().RegisterCollider(this);
 }
@@ -54,6 +54,7 @@ void Collider::ShapeChanged() { PhysicsWorld::Get().MarkDirty(this, PhysicsWorld
 
 void Collider::OnEnable() {
   wanted_ = true;
+  SetListensToTransform(true);
   PhysicsWorld::Get().MarkDirty(this, PhysicsWorld::kDirtAttach);
 }
 
@@ -67,7 +68,10 @@ void Collider::OnLayerChanged() { PhysicsWorld::Get().MarkDirty(this, PhysicsWor
 void Collider::OnTriggerListenerAdded() { PhysicsWorld::Get().MarkDirty(this, PhysicsWorld::kDirtAttach); }
 
 void Collider::OnTransformChanged() {
-  if (!wanted_) return;
+  if (!wanted_) {
+    SetListensToTransform(false);  // until enabled again: Attach reads the pose then
+    return;
+  }
   PhysicsWorld& world = PhysicsWorld::Get();
   if (world.IsWritingBack(body_)) return;  // the simulation moved it
   world.MarkDirty(this, PhysicsWorld::kDirtPose);

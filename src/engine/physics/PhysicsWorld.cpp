@@ -578,6 +578,7 @@ void PhysicsWorld::TeleportBody(Rigidbody* rb) {
 
 void PhysicsWorld::TakeTransformPose(Rigidbody* rb) {
   rb->poseStale_ = false;
+  rb->SetListensToTransform(true);  // its next move counts again
   rb->lastPosition_ = rb->transform()->position();
   rb->lastRotation_ = rb->transform()->rotation();
   const btTransform pose = ToBt(rb->lastPosition_, rb->lastRotation_);
@@ -751,6 +752,7 @@ void PhysicsWorld::ApplyPendingMoves() {
       // Out of the world (a kinematic body without solids): the triggers riding on it still
       // go where it went; its own components ignored the move as the body's.
       rb->poseStale_ = rb->body_ != nullptr;
+      if (!rb->poseStale_) rb->SetListensToTransform(true);
       for (Collider* t : rb->triggers_) PlaceOwnObject(t);
       continue;
     }

@@ -8,8 +8,10 @@ namespace engine {
 using physics_internal::ToBt;
 using physics_internal::ToGlm;
 
-Rigidbody::Rigidbody() : id_(PhysicsWorld::Get().NewBodyId()) { listensToTransform = true;
-  receivesFrameCallbacks = false; }
+Rigidbody::Rigidbody() : id_(PhysicsWorld::Get().NewBodyId()) {
+  SetListensToTransform(true);
+  receivesFrameCallbacks = false;
+}
 
 Rigidbody::Rigidbody(const Rigidbody& other)
     : Cloneable<Rigidbody>(other),
@@ -23,7 +25,7 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       velocity_(other.velocity()),
       angularVelocity_(other.angularVelocity()),
       id_(PhysicsWorld::Get().NewBodyId()) {
-  listensToTransform = true;
+  SetListensToTransform(true);
   receivesFrameCallbacks = false;
 }
 
@@ -183,6 +185,7 @@ void Rigidbody::WakeUp() {
 
 void Rigidbody::OnEnable() {
   wanted_ = true;
+  SetListensToTransform(true);
   PhysicsWorld::Get().MarkDirty(this, PhysicsWorld::kDirtCreate | PhysicsWorld::kDirtPose);
 }
 
@@ -196,13 +199,18 @@ void Rigidbody::OnTriggerListenerAdded() {
 }
 
 void Rigidbody::OnTransformChanged() {
-  if (!wanted_) return;
+  if (!wanted_) {
+    SetListensToTransform(false);  // until enabled again
+    return;
+  }
   PhysicsWorld& world = PhysicsWorld::Get();
   if (world.IsWritingBack(this)) return;
   // Out of the world (a kinematic body without solids, a block carried in a stack) nothing
-  // reads its Bullet pose: it is brought up to date when the body comes in.
+  // reads its Bullet pose: it is brought up to date when the body comes in. Until then more
+  // moves have nothing to add (the pose is taken again: PhysicsWorld::TakeTransformPose).
   if (body_ && !inWorld_) {
     poseStale_ = true;
+    SetListensToTransform(false);
     return;
   }
   world.MarkDirty(this, PhysicsWorld::kDirtPose);

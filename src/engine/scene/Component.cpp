@@ -28,13 +28,20 @@ int ComponentTypeIdOf(const Component& c) {
 }  // namespace scene_internal
 
 Component::Component(const Component& other)
-    : Object(other), executionOrder(other.executionOrder), listensToTransform(other.listensToTransform),
+    : Object(other), executionOrder(other.executionOrder),
       receivesFrameCallbacks(other.receivesFrameCallbacks),
+      listensToTransform_(other.listensToTransform_),
       enabled_(other.enabled_) {}
 
 Component::~Component() = default;
 
 Transform* Component::transform() const { return owner_ ? owner_->transform() : nullptr; }
+
+void Component::SetListensToTransform(bool on) {
+  if (listensToTransform_ == on) return;
+  listensToTransform_ = on;
+  if (owner_ && owner_->transform()) owner_->transform()->listeners_ += on ? 1 : -1;
+}
 
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;

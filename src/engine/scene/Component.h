@@ -110,8 +110,13 @@ class Component : public Object {
   virtual void OnTriggerListenerAdded() {}
   // The object's physics layer changed.
   virtual void OnLayerChanged() {}
-  // Called when the world pose of this component's object changed (only when listensToTransform).
+  // Called when the world pose of this component's object changed (only while it listens).
   virtual void OnTransformChanged() {}
+  // Whether moves of the object reach OnTransformChanged. A component may stop listening while
+  // a move would change nothing for it (a disabled collider, a body whose pose is already due
+  // to be read anew) and listen again when one would: a move then skips its object's list.
+  bool listensToTransform() const { return listensToTransform_; }
+  void SetListensToTransform(bool on);
 
   // Makes a copy for Instantiate. Components that return null are not copied.
   virtual std::unique_ptr<Component> Clone() const { return nullptr; }
@@ -133,8 +138,6 @@ class Component : public Object {
   void StopAllRoutines();
 
   int executionOrder = 0;
-  // Set in the constructor: the object counts its listeners as they are attached.
-  bool listensToTransform = false;
   // Clearing this keeps the runtime from calling a component's frame callbacks at all. The
   // runtime already leaves out the callbacks a class does not override.
   bool receivesFrameCallbacks = true;
@@ -156,6 +159,7 @@ class Component : public Object {
   }
 
   GameObject* owner_ = nullptr;
+  bool listensToTransform_ = false;  // counted by the object's transform while attached
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

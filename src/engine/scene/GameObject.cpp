@@ -62,7 +62,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
-  if (raw->listensToTransform) ++transformListeners_;
+  if (raw->listensToTransform_) ++transform_->listeners_;
   if (raw->ListensToTriggers())
     for (const auto& other : components_)
       if (other.get() != raw) other->OnTriggerListenerAdded();

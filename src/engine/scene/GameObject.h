@@ -109,8 +109,6 @@ class GameObject : public Object {
 
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
-  // How many of components_ listen to transform changes: a move skips the list when none.
-  int transformListeners_ = 0;
   Scene* scene_ = nullptr;
   int layer_ = 0;
   bool activeSelf_ = true;

@@ -325,7 +325,7 @@ void SceneManager::DestroyComponentNow(Component* c) {
   auto& comps = c->owner_->components_;
   for (auto it = comps.begin(); it != comps.end(); ++it)
     if (it->get() == c) {
-      if (c->listensToTransform) --c->owner_->transformListeners_;
+      if (c->listensToTransform_) --c->owner_->transform()->listeners_;
       comps.erase(it);
       break;
     }

@@ -22,9 +22,9 @@ void Transform::MarkWorldDirty() {
   if (worldDirty_) return;
   worldDirty_ = true;
   if (parent_) ++parent_->childrenChanges_;
-  if (GameObject* go = gameObject(); go && go->transformListeners_ > 0) {
-    for (const auto& c : go->components())
-      if (c->listensToTransform) c->OnTransformChanged();
+  if (listeners_ > 0) {
+    for (const auto& c : gameObject()->components())
+      if (c->listensToTransform()) c->OnTransformChanged();
   }
   for (Transform* child : children_)
     if (child) child->MarkWorldDirty();

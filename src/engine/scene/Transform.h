@@ -79,6 +79,7 @@ class Transform : public Component {
   void ChildrenAttachedAfter(std::uint64_t serial, std::vector<Transform*>& out) const;
 
  private:
+  friend class Component;
   friend class GameObject;
   friend class SceneManager;
   void MarkWorldDirty();
@@ -91,27 +92,31 @@ class Transform : public Component {
   // Closes the holes children that left have made in the list, keeping the others' order.
   void SqueezeChildren() const;
 
-  glm::vec3 localPosition_{0};
-  glm::quat localRotation_{1, 0, 0, 0};
-  glm::vec3 localScale_{1};
+  // What a move walks (MarkWorldDirty) comes first, in one or two cache lines: a runner's
+  // move walks every block it carries, and only these fields of each.
   Transform* parent_ = nullptr;
   // In order. A child that leaves only clears its slot (a stage gives up one block after
   // another out of thousands); the holes are closed before anyone reads the list, in one walk.
   mutable std::vector<Transform*> children_;
   mutable int holes_ = 0;
   mutable int slot_ = -1;  // this transform's slot in its parent's children_
-  mutable glm::mat4 world_{1};
-  mutable glm::mat4 worldInverse_{1};
-  mutable glm::quat worldRotation_{1, 0, 0, 0};
-  mutable glm::vec3 worldScale_{1};
-  // The local rotation's axes times the local scale: the local matrix's first three columns,
-  // kept while only the position or the parents move (carried things are recomputed every
-  // time their carrier moves, their own pose unchanged).
-  mutable glm::vec3 localAxes_[3] = {glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1)};
+  int listeners_ = 0;      // the object's components listening to moves now (Component)
   mutable bool worldDirty_ = true;
   mutable bool worldInverseDirty_ = true;
   mutable bool localAxesDirty_ = true;
   std::uint64_t childrenChanges_ = 0;
+  // What RecomputeWorld reads and writes.
+  glm::vec3 localPosition_{0};
+  glm::quat localRotation_{1, 0, 0, 0};
+  glm::vec3 localScale_{1};
+  // The local rotation's axes times the local scale: the local matrix's first three columns,
+  // kept while only the position or the parents move (carried things are recomputed every
+  // time their carrier moves, their own pose unchanged).
+  mutable glm::vec3 localAxes_[3] = {glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1)};
+  mutable glm::mat4 world_{1};
+  mutable glm::quat worldRotation_{1, 0, 0, 0};
+  mutable glm::vec3 worldScale_{1};
+  mutable glm::mat4 worldInverse_{1};
   std::uint64_t childrenAttached_ = 0;
   std::uint64_t attachSerial_ = 0;
 };
