@@ -169,6 +169,40 @@ TEST_F(PhysicsSyncTest, ABodyMovedWhileOutOfTheWorldComesInWhereItsTransformIs) 
   }
 }
 
+// A block taken and laid back again and again (a stack's block, a free block): while out of the
+// world its moves are not heard one by one, and once back every move is heard again, through
+// each round trip, whether it rides on a carrier or is moved itself.
+TEST_F(PhysicsSyncTest, ABlockTakenAndLaidBackAgainFollowsEveryMoveOnceBack) {
+  Floor();
+  GameObject* block = Block({0, 2, 0}, true);
+  auto* collider = block->GetComponent<engine::Collider>();
+  GameObject* carrier = GameObject::Create("carrier");
+  const auto expectAt = [&](const glm::vec3& at, const char* what, int round) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(at + glm::vec3(0, 5, 0), {0, -1, 0}, &hit)) << what << ", round " << round;
+    EXPECT_EQ(hit.collider, collider) << what << ", round " << round;
+    EXPECT_NEAR(hit.point.y, at.y + 0.15f, 0.02f) << what << ", round " << round;
+  };
+  for (int round = 0; round < 3; ++round) {
+    const float x = 3.0f * static_cast<float>(round + 1);
+    collider->SetEnabled(false);  // taken: on the carrier, out of the world
+    block->transform()->SetParent(carrier->transform());
+    block->transform()->SetLocalPosition({0, -0.15f, 0});
+    for (int step = 0; step < 4; ++step) {
+      carrier->transform()->SetPosition({x, 1 + 0.5f * static_cast<float>(step), 0});
+      Steps(1);
+    }
+    block->transform()->SetParent(nullptr);  // laid back where the carrier left it
+    collider->SetEnabled(true);
+    expectAt({x, 2.35f, 0}, "laid back where the carrier took it", round);
+    block->transform()->SetPosition({x, 1, 4});
+    expectAt({x, 1, 4}, "moved once back", round);
+    Steps(1);
+    block->transform()->SetPosition({x, 1.5f, -4});
+    expectAt({x, 1.5f, -4}, "and moved again after a step", round);
+  }
+}
+
 TEST_F(PhysicsSyncTest, UnloadingALargeSceneEmptiesTheWorld) {
   engine::SceneManager::Get().Register("blocks", [](engine::Scene&) {
     Floor();
