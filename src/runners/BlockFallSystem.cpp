@@ -1,11 +1,15 @@
 #include "runners/BlockFallSystem.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "frame/SceneData.h"
 #include "runners/BlockView.h"
 #include "runners/MaterialLook.h"
@@ -26,6 +30,7 @@ void BlockFallSystem::Run() {
   updateTime = s - kPeriod;  // one period is taken off; a longer gap carries over
 
   const BlockDelType delType = _sceneData ? _sceneData->blockDelType : BlockDelType::Destroy;
+  const float fallOut = FallOutHeight();
   for (const engine::ecs::Entity e : *_falls) {
     BlockFall& fall = world->Get<BlockFall>(e);
     engine::Rigidbody* body = fall.rigidbody;
@@ -34,10 +39,16 @@ void BlockFallSystem::Run() {
       continue;
     }
     fall.time += s;
+    engine::GameObject* block = body->gameObject();
+    if (block->transform()->position().y < fallOut) {
+      block->SetActive(false);
+      if (delType == BlockDelType::Destroy) engine::GameObject::Destroy(block, kDestroyDelay);
+      world->DelEntity(e);
+      continue;
+    }
     const glm::vec3 velocity = body->velocity();
     if (fall.time <= kMinFallTime || glm::dot(velocity, velocity) >= kRestSpeedSqr) continue;
 
-    engine::GameObject* block = body->gameObject();
     switch (delType) {
       case BlockDelType::Destroy:
         block->SetActive(false);
@@ -49,6 +60,14 @@ void BlockFallSystem::Run() {
     }
     world->DelEntity(e);
   }
+}
+
+float BlockFallSystem::FallOutHeight() const {
+  const engine::Transform* stages = _sceneData ? _sceneData->stagesParent : nullptr;
+  if (!stages || stages->childCount() == 0) return -std::numeric_limits<float>::infinity();
+  float lowest = std::numeric_limits<float>::infinity();
+  for (const engine::Transform* stage : stages->children()) lowest = std::min(lowest, stage->position().y);
+  return lowest - kFallOutDepth;
 }
 
 void BlockFallSystem::LayBackOnStage(engine::GameObject* block) {

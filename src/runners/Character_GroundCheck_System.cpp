@@ -22,16 +22,33 @@ void Character_GroundCheck_System::Inject(const engine::ecs::Injector& in) {
 }
 
 void Character_GroundCheck_System::Run() {
+  // Every probe is cast before any runner is moved: each sees the frame's poses as the
+  // earlier systems left them, whatever the order of the runners, and the physics syncs the
+  // moved colliders once, at the step, instead of before every runner's cast.
+  _probes.clear();
   for (const engine::ecs::Entity e : *_filter) {
-    Character& character = world->Get<Character>(e);
-    CharacterView* view = character.view;
-    if (!view) continue;
-    CheckGround(e, character);  // the name label is turned to the camera by NicknameSystem, later in the frame
+    const Character& character = world->Get<Character>(e);
+    if (character.view) _probes.push_back(Cast(e, character));
+  }
+  for (const Probe& probe : _probes) {
+    Character& character = world->Get<Character>(probe.entity);
+    if (probe.found) Land(probe, character);  // the name label is turned to the camera by NicknameSystem, later in the frame
     if (character.isDestroy) {
-      view->gameObject()->SetActive(false);
-      world->DelEntity(e);
+      character.view->gameObject()->SetActive(false);
+      world->DelEntity(probe.entity);
     }
   }
+}
+
+Character_GroundCheck_System::Probe Character_GroundCheck_System::Cast(engine::ecs::Entity e,
+                                                                     const Character& character) const {
+  Probe probe;
+  probe.entity = e;
+  probe.feet = character.view->transform()->position();
+  const std::uint32_t groundLayer = _sceneData ? _sceneData->groundLayer : 0;
+  probe.found = engine::Physics::SphereCast(probe.feet + castOffset, castRadius, castDirection, &probe.hit, castLength,
+                                            groundLayer, engine::QueryTriggerInteraction::Ignore);
+  return probe;
 }
 
 // A step of a stair that this runner paid for earlier (steps are its own by entity), at most
@@ -50,14 +67,11 @@ bool Character_GroundCheck_System::IsStepUp(engine::ecs::Entity e, const engine:
   return EcsComponentExtension::GetBlockOwner(*steps, step) == world->Pack(e);
 }
 
-void Character_GroundCheck_System::CheckGround(engine::ecs::Entity e, Character& character) {
+void Character_GroundCheck_System::Land(const Probe& probe, Character& character) {
+  const engine::ecs::Entity e = probe.entity;
   CharacterView* view = character.view;
-  const glm::vec3 feet = view->transform()->position();
-  const std::uint32_t groundLayer = _sceneData ? _sceneData->groundLayer : 0;
-  engine::RaycastHit hit;
-  if (!engine::Physics::SphereCast(feet + castOffset, castRadius, castDirection, &hit, castLength, groundLayer,
-                                   engine::QueryTriggerInteraction::Ignore))
-    return;
+  const glm::vec3 feet = probe.feet;
+  const engine::RaycastHit& hit = probe.hit;
   const glm::vec3 ground = hit.point;
   // Ground above the feet (a ledge the stack is too short for) is not this runner's ground,
   // except a stair step of its own for a body that follows a navigation agent: such a body

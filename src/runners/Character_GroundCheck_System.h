@@ -1,7 +1,10 @@
 #pragma once
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/ecs/Systems.h"
+#include "engine/physics/Physics.h"
 
 namespace engine {
 class Collider;
@@ -15,7 +18,7 @@ struct Character;
 namespace Client::Systems {
 
 // Every frame, for each runner whose ground is watched: finds the ground under the body with
-// a sphere probe and keeps the runner's vertical bookkeeping true to it. It records the
+// a sphere probe (all runners' probes first, then what they found is acted on) and keeps the runner's vertical bookkeeping true to it. It records the
 // ground the stack stands on, announces a change of stage, keeps the pick-up trigger at
 // ground level, drops the body when the ground falls away and, when the ground rises by more
 // than one block (a ledge), cuts as many blocks off the bottom of the stack while the body
@@ -38,12 +41,22 @@ class Character_GroundCheck_System : public engine::ecs::System, public engine::
   void Run() override;
 
  private:
-  void CheckGround(engine::ecs::Entity e, Character& character);
+  // One runner's probe, cast before any runner is moved.
+  struct Probe {
+    engine::ecs::Entity entity = -1;
+    glm::vec3 feet{0};
+    bool found = false;
+    engine::RaycastHit hit;
+  };
+  Probe Cast(engine::ecs::Entity e, const Character& character) const;
+  // Keeps the runner's bookkeeping true to the ground its probe found.
+  void Land(const Probe& probe, Character& character);
   // A stair step of its own just above the feet of a body that follows its agent.
   bool IsStepUp(engine::ecs::Entity e, const engine::Collider& ground, const glm::vec3& point, float rise) const;
 
   SceneData* _sceneData = nullptr;
   engine::ecs::Filter* _filter = nullptr;  // Character + Character_GroundCheck
+  std::vector<Probe> _probes;              // this frame's, kept to reuse the storage
 };
 
 }  // namespace Client::Systems

@@ -1,4 +1,5 @@
 #include "RunnerTestSupport.h"
+#include "runners/BlockFallSystem.h"
 
 namespace runnertest {
 namespace {
@@ -80,6 +81,32 @@ TEST_F(LooseBlockTest, ASettledBlockIsRemovedOrLaidBackByTheLevelsRule) {
       Frames(60);
       EXPECT_FALSE(handle) << "and is destroyed 10 s later";
     }
+  }
+}
+
+TEST_F(LooseBlockTest, ABlockThatFellOffTheLevelIsTakenOutOfPlayOnceFarBelowTheLowestStage) {
+  using System = Client::Systems::BlockFallSystem;
+  AddStage(6, {0, 0}, {20, 20});  // a second stage higher up: the lowest one (at 0) counts
+  Start();
+  for (const Client::BlockDelType type : {Client::BlockDelType::Destroy, Client::BlockDelType::RepeatedUse}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    sceneData->blockDelType = type;
+    GameObject* block = LooseBlock({40, 0.15f, 40});  // beside the stages, over the void
+    const Entity watch = Watch(block);
+    engine::LogCapture log;
+    engine::Ref<GameObject> handle(block);
+    Frames(50);  // one second of falling: 5 m down, still above the fall-out depth
+    ASSERT_GT(block->transform()->position().y, -System::kFallOutDepth);
+    EXPECT_TRUE(world.IsAlive(watch)) << "a block still falling above the depth keeps its watch";
+    EXPECT_TRUE(block->activeSelf()) << "and stays in play";
+    Frames(100);  // two more seconds: far below the depth
+    EXPECT_FALSE(world.IsAlive(watch)) << "a block that fell off the level is no longer watched";
+    EXPECT_FALSE(block->activeSelf()) << "it is taken out of play instead of falling for ever";
+    EXPECT_EQ(log.Count("Fail find stage for block parent"), 0) << "no stage is looked for under it";
+    EXPECT_EQ(Count<BlockFall>(), 0);
+    Frames(50 * 10 + 10);
+    EXPECT_EQ(static_cast<bool>(handle), type == Client::BlockDelType::RepeatedUse)
+        << "destroyed 10 s later where the level destroys blocks, kept hidden where it reuses them";
   }
 }
 
