@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/StderrCapture.h"
@@ -9,7 +10,10 @@
 namespace engine {
 namespace {
 
+// Lines may come from several threads (a window or the sound coming up on threads of their
+// own, glyphs rendered ahead of a frame); a listener may log in turn, hence recursive.
 struct LogState {
+  std::recursive_mutex mutex;
   std::FILE* file = nullptr;
   bool quiet = false;
   bool infoOnStderr = true;
@@ -27,6 +31,7 @@ LogState& State() {
 
 void Write(LogLevel level, std::string_view line) {
   LogState& s = State();
+  const std::lock_guard<std::recursive_mutex> lock(s.mutex);
   const char* prefix = level == LogLevel::Error ? "error: " : "";
   if (!s.quiet && (level == LogLevel::Error || s.infoOnStderr))
     StderrCapture::WriteToTerminal(fmt::format("{}{}\n", prefix, line));
@@ -46,6 +51,7 @@ void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }
 
 bool Log::SetFile(const std::string& path) {
   LogState& s = State();
+  const std::lock_guard<std::recursive_mutex> lock(s.mutex);
   if (s.file) std::fclose(s.file);
   s.file = nullptr;
   if (path.empty()) return true;
@@ -58,12 +64,17 @@ void Log::SetInfoOnStderr(bool on) { State().infoOnStderr = on; }
 
 int Log::AddListener(Listener listener) {
   LogState& s = State();
+  const std::lock_guard<std::recursive_mutex> lock(s.mutex);
   const int id = s.nextId++;
   s.listeners[id] = std::move(listener);
   return id;
 }
 
-void Log::RemoveListener(int id) { State().listeners.erase(id); }
+void Log::RemoveListener(int id) {
+  LogState& s = State();
+  const std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  s.listeners.erase(id);
+}
 
 LogCapture::LogCapture() {
   id_ = Log::AddListener([this](LogLevel, std::string_view line) { lines_.emplace_back(line); });
