@@ -19,10 +19,18 @@ struct ViewVertex {
   glm::vec3 n;  // view-space normal
 };
 
+// The samples: the nearest surface's depth, normal and look so far. Shading waits until
+// every triangle is in, so each sample is shaded once, by the surface that shows.
 struct Target {
   int w = 0, h = 0;
   std::vector<float> depth;
-  std::vector<glm::vec4> color;
+  std::vector<glm::vec3> normal;
+  std::vector<uint32_t> look;  // 1 + index into `looks`; 0 where nothing was drawn
+};
+
+struct Look {
+  glm::vec4 color;
+  glm::vec3 emission;
 };
 
 glm::vec4 SlotValue(const std::vector<glm::vec4>& list, int slot) {
@@ -50,27 +58,57 @@ glm::vec3 Shade(glm::vec3 base, glm::vec3 emission, glm::vec3 n, glm::vec3 light
   return glm::min(lit + emission, glm::vec3(1));
 }
 
-void DrawTriangle(Target& t, const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, glm::vec4 color,
-                  glm::vec3 emission, glm::vec3 light) {
+// Narrows [x0, x1] on the row at height py to the samples that the edge a->b (seen with
+// the triangle's winding `sign`) may keep, with two samples to spare on each side: the exact
+// test of each sample still decides, this only skips the samples that are surely outside.
+void NarrowToEdge(const glm::vec2& a, const glm::vec2& b, float sign, float py, int& x0, int& x1) {
+  // Edge(a, b, p) * sign = slope * p.x + offset.
+  const float slope = -(b.y - a.y) * sign;
+  const float offset = ((b.x - a.x) * (py - a.y) + (b.y - a.y) * a.x) * sign;
+  if (std::abs(slope) < 0.25f) {  // about level with the row: no cut that rounding could upset
+    if (offset < -1e4f) x1 = x0 - 1;
+    return;
+  }
+  const float cross = -offset / slope - 0.5f;  // where the sample centre x + 0.5 meets the edge
+  if (!std::isfinite(cross)) return;
+  if (slope > 0) {
+    if (cross - 2 > static_cast<float>(x0)) x0 = static_cast<int>(std::min(cross - 2, static_cast<float>(x1 + 1)));
+  } else if (cross + 2 < static_cast<float>(x1)) {
+    x1 = static_cast<int>(std::max(std::floor(cross + 2), static_cast<float>(x0 - 1)));
+  }
+}
+
+void DrawTriangle(Target& t, const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, uint32_t look) {
   const glm::vec2 pa(a.p), pb(b.p), pc(c.p);
   const float area = Edge(pa, pb, pc);
   if (std::abs(area) < 1e-9f) return;
-  const int x0 = std::max(0, static_cast<int>(std::floor(std::min({pa.x, pb.x, pc.x}))));
-  const int x1 = std::min(t.w - 1, static_cast<int>(std::ceil(std::max({pa.x, pb.x, pc.x}))));
+  const float sign = area > 0 ? 1.0f : -1.0f;
+  const int bx0 = std::max(0, static_cast<int>(std::floor(std::min({pa.x, pb.x, pc.x}))));
+  const int bx1 = std::min(t.w - 1, static_cast<int>(std::ceil(std::max({pa.x, pb.x, pc.x}))));
   const int y0 = std::max(0, static_cast<int>(std::floor(std::min({pa.y, pb.y, pc.y}))));
   const int y1 = std::min(t.h - 1, static_cast<int>(std::ceil(std::max({pa.y, pb.y, pc.y}))));
-  for (int y = y0; y <= y1; ++y)
+  for (int y = y0; y <= y1; ++y) {
+    int x0 = bx0, x1 = bx1;
+    const float py = y + 0.5f;
+    NarrowToEdge(pb, pc, sign, py, x0, x1);
+    NarrowToEdge(pc, pa, sign, py, x0, x1);
+    NarrowToEdge(pa, pb, sign, py, x0, x1);
     for (int x = x0; x <= x1; ++x) {
-      const glm::vec2 p(x + 0.5f, y + 0.5f);
-      const float wa = Edge(pb, pc, p) / area, wb = Edge(pc, pa, p) / area, wc = Edge(pa, pb, p) / area;
-      if (wa < 0 || wb < 0 || wc < 0) continue;
+      const glm::vec2 p(x + 0.5f, py);
+      const float wa = Edge(pb, pc, p) / area;
+      if (wa < 0) continue;
+      const float wb = Edge(pc, pa, p) / area;
+      if (wb < 0) continue;
+      const float wc = Edge(pa, pb, p) / area;
+      if (wc < 0) continue;
       const float z = wa * a.p.z + wb * b.p.z + wc * c.p.z;
       const size_t i = static_cast<size_t>(y) * static_cast<size_t>(t.w) + static_cast<size_t>(x);
       if (z <= t.depth[i]) continue;
       t.depth[i] = z;
-      const glm::vec3 n = wa * a.n + wb * b.n + wc * c.n;
-      t.color[i] = glm::vec4(Shade(glm::vec3(color), emission, n, light), color.a);
+      t.normal[i] = wa * a.n + wb * b.n + wc * c.n;
+      t.look[i] = look;
     }
+  }
 }
 
 }  // namespace
@@ -98,7 +136,9 @@ std::vector<uint8_t> RenderSnapshot(const std::vector<SnapshotPart>& parts, int 
   t.w = width * ss;
   t.h = height * ss;
   t.depth.assign(static_cast<size_t>(t.w) * static_cast<size_t>(t.h), -std::numeric_limits<float>::max());
-  t.color.assign(t.depth.size(), glm::vec4(0));
+  t.normal.resize(t.depth.size());
+  t.look.assign(t.depth.size(), 0);
+  std::vector<Look> looks;
   const glm::vec2 extent = glm::max(glm::vec2(hi - lo), glm::vec2(1e-4f));
   const float usable = 1.0f - 2 * std::clamp(view.margin, 0.0f, 0.45f);
   const float scale = std::min(t.w * usable / extent.x, t.h * usable / extent.y);
@@ -119,12 +159,11 @@ std::vector<uint8_t> RenderSnapshot(const std::vector<SnapshotPart>& parts, int 
     }
     for (int s = 0; s < mesh.subMeshCount(); ++s) {
       const SubMesh sub = mesh.GetSubMesh(s);
-      const glm::vec4 color = SlotValue(part.slotColors, s);
-      const glm::vec3 emission = SlotValue(part.slotEmission, s);
+      looks.push_back({SlotValue(part.slotColors, s), SlotValue(part.slotEmission, s)});
+      const auto look = static_cast<uint32_t>(looks.size());
       const uint32_t end = std::min<uint32_t>(sub.firstIndex + sub.indexCount, static_cast<uint32_t>(mesh.indices.size()));
       for (uint32_t i = sub.firstIndex; i + 2 < end; i += 3)
-        DrawTriangle(t, verts[mesh.indices[i]], verts[mesh.indices[i + 1]], verts[mesh.indices[i + 2]], color, emission,
-                     light);
+        DrawTriangle(t, verts[mesh.indices[i]], verts[mesh.indices[i + 1]], verts[mesh.indices[i + 2]], look);
     }
   }
   // Each pixel averages its samples; the colour is weighted by coverage so edges blend.
@@ -133,8 +172,10 @@ std::vector<uint8_t> RenderSnapshot(const std::vector<SnapshotPart>& parts, int 
       glm::vec4 sum(0);
       for (int sy = 0; sy < ss; ++sy)
         for (int sx = 0; sx < ss; ++sx) {
-          const glm::vec4 c = t.color[static_cast<size_t>(y * ss + sy) * static_cast<size_t>(t.w) +
-                                      static_cast<size_t>(x * ss + sx)];
+          const size_t i = static_cast<size_t>(y * ss + sy) * static_cast<size_t>(t.w) + static_cast<size_t>(x * ss + sx);
+          if (t.look[i] == 0) continue;  // nothing drawn: adds nothing
+          const Look& l = looks[t.look[i] - 1];
+          const glm::vec4 c(Shade(glm::vec3(l.color), l.emission, t.normal[i], light), l.color.a);
           sum += glm::vec4(glm::vec3(c) * c.a, c.a);
         }
       sum /= static_cast<float>(ss * ss);
