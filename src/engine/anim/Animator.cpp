@@ -51,7 +51,8 @@ Animator::Animator(AnimatorController controller) { SetController(std::move(cont
 
 Animator::Animator(const Animator& other)
     : Cloneable(other), speed(other.speed), applyRootMotion(other.applyRootMotion), controller_(other.controller_),
-      values_(other.values_), state_(other.state_), stateTime_(other.stateTime_) {}
+      values_(other.values_), resolved_(other.resolved_), stateName_(other.stateName_), state_(other.state_),
+      stateTime_(other.stateTime_) {}
 
 Animator::~Animator() {
   if (registered_) OnDisable();
@@ -64,6 +65,31 @@ void Animator::SetController(AnimatorController controller) {
   state_ = 0;
   stateTime_ = 0;
   reported_.clear();
+  Resolve();
+}
+
+int Animator::FirstStateNamed(std::string_view name) const {
+  const AnimatorState* s = controller_.FindState(name);
+  return s ? static_cast<int>(s - controller_.states.data()) : -1;
+}
+
+// State names do not change after this (SetRootMotionSpeed changes only a speed), so each
+// update compares indices where it compared names.
+void Animator::Resolve() {
+  stateName_.clear();
+  for (const auto& s : controller_.states) stateName_.push_back(FirstStateNamed(s.name));
+  resolved_.clear();
+  for (const auto& t : controller_.transitions) {
+    Resolved r;
+    r.fromAny = t.from.empty();
+    r.from = FirstStateNamed(t.from);
+    r.to = FirstStateNamed(t.to);
+    for (const auto& c : t.conditions) {
+      const AnimatorParameter* p = controller_.FindParameter(c.parameter);
+      r.parameters.push_back(p ? static_cast<int>(p - controller_.parameters.data()) : -1);
+    }
+    resolved_.push_back(std::move(r));
+  }
 }
 
 Animator::ParameterValue* Animator::Parameter(std::string_view name, AnimatorParameterType type) {
@@ -138,12 +164,13 @@ float Animator::GetRootMotionSpeed(std::string_view state) const {
   return s ? s->rootMotionSpeed : 0;
 }
 
-bool Animator::ConditionsHold(const AnimatorTransition& t) const {
-  for (const auto& c : t.conditions) {
-    const AnimatorParameter* p = controller_.FindParameter(c.parameter);
-    if (!p) return false;
-    const ParameterValue& v = values_[p - controller_.parameters.data()];
-    if (p->type == AnimatorParameterType::Trigger ? !v.value : v.value != c.value) return false;
+bool Animator::ConditionsHold(const AnimatorTransition& t, const Resolved& r) const {
+  for (size_t i = 0; i < t.conditions.size(); ++i) {
+    const int index = r.parameters[i];
+    if (index < 0) return false;
+    const ParameterValue& v = values_[static_cast<size_t>(index)];
+    const bool trigger = controller_.parameters[static_cast<size_t>(index)].type == AnimatorParameterType::Trigger;
+    if (trigger ? !v.value : v.value != t.conditions[i].value) return false;
   }
   return true;
 }
@@ -151,24 +178,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
 // At most one transition per update: transitions from any state first, then the current
 // state's own, each list in the controller's order.
 void Animator::TakeTransitions() {
-  const std::string& current = currentState();
-  const AnimatorTransition* taken = nullptr;
-  for (int pass = 0; pass < 2 && !taken; ++pass)
-    for (const auto& t : controller_.transitions) {
-      const bool fromAny = t.from.empty();
-      if (pass == 0 ? (!fromAny || t.to == current) : t.from != current) continue;
-      if (ConditionsHold(t)) {
-        taken = &t;
+  const int current = state_ < static_cast<int>(stateName_.size()) ? stateName_[static_cast<size_t>(state_)] : -1;
+  int taken = -1;
+  for (int pass = 0; pass < 2 && taken < 0; ++pass)
+    for (size_t i = 0; i < controller_.transitions.size(); ++i) {
+      const Resolved& r = resolved_[i];
+      if (pass == 0 ? (!r.fromAny || (r.to >= 0 && r.to == current)) : (r.from < 0 || r.from != current)) continue;
+      if (ConditionsHold(controller_.transitions[i], r)) {
+        taken = static_cast<int>(i);
         break;
       }
     }
-  if (!taken) return;
-  for (const auto& c : taken->conditions)
-    if (const AnimatorParameter* p = controller_.FindParameter(c.parameter); p && p->type == AnimatorParameterType::Trigger)
-      values_[p - controller_.parameters.data()].value = false;
-  const AnimatorState* next = controller_.FindState(taken->to);
-  if (!next) return;
-  state_ = static_cast<int>(next - controller_.states.data());
+  if (taken < 0) return;
+  const Resolved& r = resolved_[static_cast<size_t>(taken)];
+  for (const int index : r.parameters)
+    if (index >= 0 && controller_.parameters[static_cast<size_t>(index)].type == AnimatorParameterType::Trigger)
+      values_[static_cast<size_t>(index)].value = false;
+  if (r.to < 0) return;
+  state_ = r.to;
   stateTime_ = 0;
 }
 

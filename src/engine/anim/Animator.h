@@ -124,12 +124,24 @@ class Animator : public Cloneable<Animator> {
   };
   ParameterValue* Parameter(std::string_view name, AnimatorParameterType type);
   const ParameterValue* Parameter(std::string_view name, AnimatorParameterType type) const;
-  bool ConditionsHold(const AnimatorTransition& t) const;
+  // A transition with its names looked up once: states by the index of the first state of
+  // that name (-1: none), parameters by index (-1: undeclared).
+  struct Resolved {
+    bool fromAny = false;
+    int from = -1;
+    int to = -1;
+    std::vector<int> parameters;  // one per condition
+  };
+  void Resolve();
+  int FirstStateNamed(std::string_view name) const;
+  bool ConditionsHold(const AnimatorTransition& t, const Resolved& r) const;
   void TakeTransitions();
   void DeliverRootMotion();
 
   AnimatorController controller_;
   std::vector<ParameterValue> values_;  // parallel to controller_.parameters
+  std::vector<Resolved> resolved_;      // parallel to controller_.transitions
+  std::vector<int> stateName_;          // per state: the first state of the same name
   int state_ = 0;
   float stateTime_ = 0;
   glm::vec3 deltaPosition_{0};

@@ -422,14 +422,23 @@ float Audio::LoopTarget(LoopId id) {
   return id >= 0 && id < S().loopCount.load() ? S().loops[static_cast<size_t>(id)].target : 0;
 }
 
+// A volume set to what it already is (the sound settings are applied every frame) leaves the
+// loops' published gains as they are.
 void Audio::SetMasterVolume(float volume) {
-  S().master = Clamp01(volume);
-  for (int i = 0; i < S().loopCount.load(); ++i) Publish(S().loops[static_cast<size_t>(i)]);
+  State& s = S();
+  const float clamped = Clamp01(volume);
+  if (clamped == s.master) return;
+  s.master = clamped;
+  for (int i = 0; i < s.loopCount.load(); ++i) Publish(s.loops[static_cast<size_t>(i)]);
 }
 
 void Audio::SetBusVolume(AudioBus bus, float volume) {
-  S().busVolume[static_cast<int>(bus)] = Clamp01(volume);
-  for (int i = 0; i < S().loopCount.load(); ++i) Publish(S().loops[static_cast<size_t>(i)]);
+  State& s = S();
+  const float clamped = Clamp01(volume);
+  float& current = s.busVolume[static_cast<int>(bus)];
+  if (clamped == current) return;
+  current = clamped;
+  for (int i = 0; i < s.loopCount.load(); ++i) Publish(s.loops[static_cast<size_t>(i)]);
 }
 
 float Audio::MasterVolume() { return S().master; }

@@ -232,6 +232,13 @@ bool Navigation::RemainingBeyond(const NavAgent* agent, float limit) const {
   const dtCrowdAgent* ag = agent->rt_.crowdIndex >= 0 && crowd_ ? crowd_->getAgent(agent->rt_.crowdIndex) : nullptr;
   if (!ag || ag->targetState != DT_CROWDAGENT_TARGET_VALID) return RemainingDistance(agent) > limit;
   const dtPathCorridor& corridor = ag->corridor;
+  // The path runs from the agent to the end point the straight-path search clamps the target
+  // to: it is no shorter than the straight line between them. Well beyond the limit (a margin
+  // far above float error) that settles it without walking the path.
+  float end[3];
+  if (dtStatusSucceed(mesh_->detourQuery()->closestPointOnPolyBoundary(corridor.getLastPoly(), corridor.getTarget(), end)) &&
+      glm::distance(Vec(ag->npos), Vec(end)) > limit * 1.0001f + 1e-3f)
+    return true;
   float straight[kFewCorners * 3];
   int count = 0;
   // A shorter buffer gives the same first corners: the search stops when it is full.
