@@ -127,7 +127,7 @@ void Renderer::EndPass(RenderPass pass) {
   if (!passTiming_) return;
   glFinish();
   const double now = static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / SDL_GetPerformanceFrequency();
-  passMs_[static_cast<int>(pass)] = now - passStart_;
+  passMs_[static_cast<int>(pass)] += now - passStart_;  // the water ends twice
   passStart_ = now;
 }
 
@@ -217,11 +217,15 @@ void Renderer::RenderScene(const Camera& camera, GLuint framebuffer, int width, 
   // Timed on its own, the clear is a pass over the whole picture; in a frame it is not.
   EndPass(RenderPass::Clear);
   p.sky.Draw(view_, settings);
+  EndPass(RenderPass::Sky);
+  // The open water before the opaque scene: drawn later, after the meshes that read the
+  // shadow map, llvmpipe shaded its pixels markedly slower (measured in the race bench).
+  p.water.DrawOpen(view_, settings, frame_, clear, p.meshes.inViewBounds());
   // The first scene compiles shader variants at almost every draw; a flush after each pass
   // hands what is queued to the rasteriser's threads meanwhile, so that only the last
   // passes are left to draw once it is all queued.
   if (firstScene) glFlush();
-  EndPass(RenderPass::Sky);
+  EndPass(RenderPass::Water);
   // CPU work while the GPU draws the shadow map: the opaque pass waits for it.
   p.particles.Prepare(view_);
   p.text.Prepare(view_);
@@ -233,7 +237,7 @@ void Renderer::RenderScene(const Camera& camera, GLuint framebuffer, int width, 
   p.meshes.DrawOpaque(view_, settings, p.shadow);
   if (firstScene) glFlush();
   EndPass(RenderPass::Opaque);
-  p.water.Draw(view_, settings, frame_, clear, p.meshes.inViewBounds());
+  p.water.DrawBlended(view_, settings);
   if (firstScene) glFlush();
   EndPass(RenderPass::Water);
   p.meshes.DrawTransparent(view_, settings, p.shadow);

@@ -194,10 +194,11 @@ void WaterPass::BuildGrid(Grid& g, const WaterSurface& w, const glm::mat4& model
   g.builtSeen = std::move(built);
 }
 
-void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t frame, const glm::vec3& behind,
-                     const std::vector<Bounds>& drawn) {
+void WaterPass::DrawOpen(const RenderView& v, const RenderSettings& s, uint64_t frame, const glm::vec3& behind,
+                         const std::vector<Bounds>& drawn) {
   drawCalls_ = 0;
-  bool begun = false;
+  prepared_.clear();
+  behind_ = behind;
   for (WaterSurface* w : WaterSurface::All()) {
     if (!w->IsVisible()) continue;
     const Transform* t = w->transform();
@@ -206,13 +207,6 @@ void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t fram
     const float reach = std::max(half.x, half.z);  // any turn about y
     if (!v.frustum.Intersects({pos - glm::vec3(reach, half.y, reach), pos + glm::vec3(reach, half.y, reach)}))
       continue;
-    if (!begun) {
-      begun = true;
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      glDisable(GL_CULL_FACE);  // seen from below too (a camera under the rising water)
-    }
     glm::mat4 model = glm::mat4_cast(t->rotation());
     model[3] = glm::vec4(pos, 1);
     // The camera's height over the surface: the grid is fine under the camera and coarser
@@ -235,44 +229,18 @@ void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t fram
     }
     const glm::vec3 eye = glm::vec3(glm::inverse(model) * glm::vec4(v.position, 1));
     BuildGrid(grid, *w, model, {eye.x, eye.z}, height, seen_);
-    glBindVertexArray(grid.vao);
-    const float k = glm::two_pi<float>() / std::max(w->waveLength, 1e-3f);
-    auto draw = [&](GlProgram& program, GLsizei first, GLsizei count) {
-      if (count <= 0) return;
-      program.Use();
-      program.Set("uViewProj", v.viewProj);
-      SetAtmosphereUniforms(program, v, s);
-      program.Set("uSunTo", -glm::normalize(s.sunDirection));
-      program.Set("uSunColor", s.sunColor * s.sunIntensity);
-      program.Set("uModel", model);
-      program.Set("uWave", glm::vec4(w->waveHeight, k, v.time * w->waveSpeed * k, std::max(w->waveLength, 1e-3f)));
-      program.Set("uColor", w->color);
-      program.Set("uDeepColor", w->deepColor);
-      program.Set("uWaterHeight", pos.y);
-      program.Set("uBehind", behind);
-      if (&program == &foamProgram_) {
-        const WaterFoam& f = grid.foam;
-        program.Set("uFoam", 1);
-        program.Set("uFoamBaked", f.bakedHeight());
-        program.Set("uFoamRect", glm::vec4(f.origin(), 1.0f / (f.texel() * f.width()), 1.0f / (f.texel() * f.height())));
-      }
-      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
-      ++drawCalls_;
-    };
-    // Most of the water shades plainly; only cells the foam can reach read its picture.
-    // Open water is written without blending; from under the surface the sky is behind it.
-    const GLsizei blendedFrom = grid.openCount + grid.plainCount;
-    glDisable(GL_BLEND);
-    draw(openProgram_, 0, grid.openCount);
-    glEnable(GL_BLEND);
-    draw(program_, grid.openCount, grid.plainCount);
-    draw(foam ? foamProgram_ : program_, blendedFrom, grid.indexCount - blendedFrom);
+    prepared_.push_back({w, &grid, model, foam});
   }
-  if (begun) {
+  if (!prepared_.empty()) {
+    // Nothing has written depth yet (see the header), so the test would pass everywhere.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);  // seen from below too (a camera under the rising water)
+    for (const Prepared& p : prepared_) DrawCells(openProgram_, p, v, s, 0, p.grid->openCount);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
   }
   // Forget the grids of surfaces no longer drawn (destroyed ones among them).
   for (auto it = grids_.begin(); it != grids_.end();) {
@@ -283,6 +251,56 @@ void WaterPass::Draw(const RenderView& v, const RenderSettings& s, uint64_t fram
       ++it;
     }
   }
+}
+
+void WaterPass::DrawBlended(const RenderView& v, const RenderSettings& s) {
+  if (prepared_.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  for (const Prepared& p : prepared_) {
+    const Grid& g = *p.grid;
+    // Most of the water shades plainly; only cells the foam can reach read its picture.
+    const GLsizei foamFrom = g.openCount + g.plainCount;
+    DrawCells(program_, p, v, s, g.openCount, g.plainCount);
+    if (p.foam) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, g.foamTexture);
+      glActiveTexture(GL_TEXTURE0);
+    }
+    DrawCells(p.foam ? foamProgram_ : program_, p, v, s, foamFrom, g.indexCount - foamFrom);
+  }
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void WaterPass::DrawCells(GlProgram& program, const Prepared& p, const RenderView& v, const RenderSettings& s,
+                          GLsizei first, GLsizei count) {
+  if (count <= 0) return;
+  const WaterSurface& w = *p.surface;
+  const float k = glm::two_pi<float>() / std::max(w.waveLength, 1e-3f);
+  program.Use();
+  program.Set("uViewProj", v.viewProj);
+  SetAtmosphereUniforms(program, v, s);
+  program.Set("uSunTo", -glm::normalize(s.sunDirection));
+  program.Set("uSunColor", s.sunColor * s.sunIntensity);
+  program.Set("uModel", p.model);
+  program.Set("uWave", glm::vec4(w.waveHeight, k, v.time * w.waveSpeed * k, std::max(w.waveLength, 1e-3f)));
+  program.Set("uColor", w.color);
+  program.Set("uDeepColor", w.deepColor);
+  program.Set("uWaterHeight", p.model[3].y);
+  program.Set("uBehind", behind_);
+  if (&program == &foamProgram_) {
+    const WaterFoam& f = p.grid->foam;
+    program.Set("uFoam", 1);
+    program.Set("uFoamBaked", f.bakedHeight());
+    program.Set("uFoamRect", glm::vec4(f.origin(), 1.0f / (f.texel() * f.width()), 1.0f / (f.texel() * f.height())));
+  }
+  glBindVertexArray(p.grid->vao);
+  glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
+  ++drawCalls_;
 }
 
 }  // namespace engine

@@ -13,9 +13,10 @@ namespace engine {
 
 class WaterSurface;
 
-// Draws every visible WaterSurface as a translucent wave grid after the opaque scene. Each
-// surface's grid is fine around the point under the camera, coarser with distance, and is
-// rebuilt when its lines change as the camera moves.
+// Draws every visible WaterSurface as a wave grid in two parts: the open water (cells with
+// only the cleared background behind them) before the opaque scene, the translucent rest
+// after it. Each surface's grid is fine around the point under the camera, coarser with
+// distance, and is rebuilt when its lines change as the camera moves.
 class WaterPass {
  public:
   WaterPass() = default;
@@ -23,10 +24,15 @@ class WaterPass {
   WaterPass& operator=(const WaterPass&) = delete;
   ~WaterPass();
   bool Init(std::string& error);
-  // Open water is written opaque over `behind`, the colour the scene was cleared to; `drawn`
-  // holds the bounds of everything drawn in view, which may show through the water.
-  void Draw(const RenderView& view, const RenderSettings& settings, uint64_t frame, const glm::vec3& behind,
-            const std::vector<Bounds>& drawn);
+  // Prepares this frame's grids and draws the open water: written opaque over `behind`, the
+  // colour the scene was cleared to, without the depth test. Called after the clear and the
+  // sky and before anything writes depth: nothing opaque lies behind open water (the cells
+  // where any of `drawn`, the bounds of everything drawn in view, could show through the
+  // surface are not open), and what stands in front of it is drawn over it afterwards.
+  void DrawOpen(const RenderView& view, const RenderSettings& settings, uint64_t frame, const glm::vec3& behind,
+                const std::vector<Bounds>& drawn);
+  // The rest of the water prepared by DrawOpen, blended over the opaque scene (depth-tested).
+  void DrawBlended(const RenderView& view, const RenderSettings& settings);
 
   // A world x-z rectangle.
   struct Rect {
@@ -69,6 +75,16 @@ class WaterPass {
   static bool PrepareFoam(Grid& g, const WaterSurface& w, float height);
   // Whether the areas a grid was built with still hold the ones seen now.
   static bool StillCovers(const std::vector<Rect>& built, const std::vector<Rect>& seen);
+  // A surface prepared for this frame's view.
+  struct Prepared {
+    const WaterSurface* surface;
+    Grid* grid;
+    glm::mat4 model;
+    bool foam;  // its foam picture is ready
+  };
+  // Draws indices [first, first + count) of a prepared surface's grid with `program`.
+  void DrawCells(GlProgram& program, const Prepared& p, const RenderView& v, const RenderSettings& s, GLsizei first,
+                 GLsizei count);
   static constexpr float kSeenMargin = 0.5f;  // world units around what shows through
   static constexpr float kSeenSlack = 2.0f;   // room before the grid is sorted again
 
@@ -77,6 +93,8 @@ class WaterPass {
   GlProgram openProgram_;  // without foam, blended in the shader over the background
   std::unordered_map<const WaterSurface*, Grid> grids_;
   std::vector<Rect> seen_;
+  std::vector<Prepared> prepared_;
+  glm::vec3 behind_{0};
   int drawCalls_ = 0;
 };
 

@@ -328,6 +328,31 @@ TEST_F(RenderPictureTest, WaterIsTranslucentBlueOverWhatLiesBelow) {
       << "the red box should show through the water, got " << Describe(box) << " vs floor " << Describe(floor);
 }
 
+// Open water (nothing under it to see through) is drawn before the meshes and without the
+// depth test; what stands above it must still cover it, and what lies under the surface must
+// still show through the translucent water around it.
+TEST_F(RenderPictureTest, WhatStandsAboveOpenWaterCoversItAndWhatLiesUnderItShowsThrough) {
+  RenderSettings::Current().fog = false;
+  engine::Camera* cam = MakeCamera({0, 5, -7}, {0, 0, 0});
+  AddShape(PrimitiveType::Box, {-2, 1.5f, 0}, glm::vec3(1), {1, 0.1f, 0.1f, 1});   // hovering over the water
+  AddShape(PrimitiveType::Box, {2, -0.7f, 0}, glm::vec3(1), {1, 0.1f, 0.1f, 1});   // under the surface
+  GameObject* water = GameObject::Create("water");
+  auto* w = water->AddComponent<engine::WaterSurface>();
+  w->size = {30, 30};
+  w->color.a = 0.6f;
+
+  const Image img = Draw("water_above_and_under");
+
+  const Image::Pixel above = At(img, cam->WorldToScreenPoint({-2, 2, 0}));
+  EXPECT_GT(above.r, above.b + 80) << "the box over the water shows in full, got " << Describe(above);
+  const Image::Pixel open = At(img, cam->WorldToScreenPoint({-5, 0, 3}));
+  EXPECT_GT(open.b, open.r + 30) << "open water away from both boxes is blue, got " << Describe(open);
+  const Image::Pixel under = At(img, cam->WorldToScreenPoint({2, -0.2f, 0}));
+  EXPECT_GT(under.r - under.b, open.r - open.b + 25)
+      << "the box under the surface shows through the water, got " << Describe(under) << " vs " << Describe(open);
+  EXPECT_LT(under.r - under.b, above.r - above.b) << "but tinted by it, got " << Describe(under);
+}
+
 TEST_F(RenderPictureTest, WaterFoamsWhereItMeetsABoxStandingInIt) {
   RenderSettings::Current().fog = false;
   engine::Camera* cam = MakeCamera({0, 6, -7}, {0, 0, 0});
