@@ -23,35 +23,57 @@ void SensorSpheres::AddSensor(Collider* c) {
   c->sphereRole_ = Collider::kSensorSphere;
   c->sphereSlot_ = static_cast<int>(sensors_.size());
   sensors_.push_back(c);
+  sensorMembers_.push_back(MemberOf(c, true));
 }
 
 void SensorSpheres::AddPartner(Collider* c) {
   c->sphereRole_ = Collider::kPartnerSphere;
   c->sphereSlot_ = static_cast<int>(partners_.size());
   partners_.push_back(c);
+  partnerMembers_.push_back(MemberOf(c, false));
 }
 
 void SensorSpheres::Remove(Collider* c) {
   if (c->sphereRole_ == Collider::kNoSphereRole) return;
-  std::vector<Collider*>& list = c->sphereRole_ == Collider::kSensorSphere ? sensors_ : partners_;
+  const bool sensor = c->sphereRole_ == Collider::kSensorSphere;
+  std::vector<Collider*>& list = sensor ? sensors_ : partners_;
+  std::vector<Member>& members = sensor ? sensorMembers_ : partnerMembers_;
   const auto slot = static_cast<size_t>(c->sphereSlot_);
   list[slot] = list.back();
+  members[slot] = members.back();
   list[slot]->sphereSlot_ = static_cast<int>(slot);
   list.pop_back();
+  members.pop_back();
   c->sphereRole_ = Collider::kNoSphereRole;
   c->sphereSlot_ = -1;
 }
 
-SensorSpheres::Entry SensorSpheres::EntryOf(const Collider* c) {
+SensorSpheres::Member SensorSpheres::MemberOf(const Collider* c, bool sensor) {
   const btCollisionObject* o = c->object_.get();
-  const btVector3& at = o->getWorldTransform().getOrigin();
-  return {at.x(), at.y(), at.z(), RadiusOf(o), o, c->id()};
+  return {o, RadiusOf(o), c->id(), o->getUserIndex2(), o->getUserIndex3(), LayerOf(c), sensor};
+}
+
+SensorSpheres::Entry SensorSpheres::EntryOf(const Member& m) {
+  const btVector3& at = m.object->getWorldTransform().getOrigin();
+  return {at.x(), at.y(), at.z(), &m};
+}
+
+// PairWanted and LayersMeet of the two objects, from what was taken when they came in.
+bool SensorSpheres::Wanted(const Member& a, const Member& b, const LayerMatrix& matrix) {
+  if ((a.flags | b.flags) & (kDead | kNoContacts)) return false;
+  if (a.body != 0 && a.body == b.body) return false;
+  if ((a.flags | b.flags) & kTrigger) {
+    if (!(((a.flags | b.flags) & kHasBody) && ((a.flags | b.flags) & kListens))) return false;
+  } else if (!((a.flags | b.flags) & kDynamic)) {
+    return false;
+  }
+  return (matrix[static_cast<size_t>(a.layer)] >> b.layer) & 1u;
 }
 
 // Bullet's sphere pair test, to the bit: a touch when |a - b| <= ra + rb.
-void SensorSpheres::Test(const Entry& sensor, const Entry& other, const LayerMatrix& matrix,
+void SensorSpheres::Test(const Member& sensor, const Member& other, const LayerMatrix& matrix,
                          std::vector<std::uint64_t>& keys) const {
-  if (!PairWanted(sensor.object, other.object) || !LayersMeet(matrix, sensor.object, other.object)) return;
+  if (!Wanted(sensor, other, matrix)) return;
   const btVector3 diff = sensor.object->getWorldTransform().getOrigin() - other.object->getWorldTransform().getOrigin();
   const btScalar len = diff.length();
   if (len - (sensor.reach + other.reach) <= 0) keys.push_back(KeyOf(sensor.id, other.id));
@@ -59,33 +81,32 @@ void SensorSpheres::Test(const Entry& sensor, const Entry& other, const LayerMat
 
 void SensorSpheres::Touching(const LayerMatrix& matrix, std::vector<std::uint64_t>& keys) {
   std::uint32_t reach = 0;  // the layers some sensor meets
-  for (const Collider* s : sensors_) reach |= matrix[static_cast<size_t>(LayerOf(s))];
+  for (const Member& s : sensorMembers_) reach |= matrix[static_cast<size_t>(s.layer)];
   sorted_.clear();
   float widest = 0;
-  for (const auto* list : {&partners_, &sensors_})
-    for (const Collider* c : *list) {
-      if (!((reach >> LayerOf(c)) & 1u) || (c->object_->getUserIndex2() & kDead)) continue;
-      sorted_.push_back(EntryOf(c));
-      widest = std::max(widest, sorted_.back().reach);
+  for (const auto* list : {&partnerMembers_, &sensorMembers_})
+    for (const Member& m : *list) {
+      if (!((reach >> m.layer) & 1u)) continue;
+      sorted_.push_back(EntryOf(m));
+      widest = std::max(widest, m.reach);
     }
   if (sorted_.empty()) return;
   std::sort(sorted_.begin(), sorted_.end(), [](const Entry& a, const Entry& b) { return a.x < b.x; });
-  for (const Collider* s : sensors_) {
-    if (s->object_->getUserIndex2() & kDead) continue;
+  for (const Member& s : sensorMembers_) {
     const Entry sensor = EntryOf(s);
     // Candidates by x alone, with slack for rounding; the exact test decides.
-    const float span = sensor.reach + widest;
+    const float span = s.reach + widest;
     const float slack = 1e-3f + 1e-5f * (std::abs(sensor.x) + span);
     auto it = std::lower_bound(sorted_.begin(), sorted_.end(), sensor.x - span - slack,
                                [](const Entry& e, float x) { return e.x < x; });
     for (; it != sorted_.end() && it->x <= sensor.x + span + slack; ++it) {
       // The other axes sort out most of them before anything is looked up.
       if (std::abs(it->z - sensor.z) > span + slack || std::abs(it->y - sensor.y) > span + slack) continue;
-      if (it->object == sensor.object) continue;
+      const Member& other = *it->member;
+      if (other.object == s.object) continue;
       // Two sensors meet once, from the one with the smaller id.
-      const auto* other = static_cast<const Collider*>(it->object->getUserPointer());
-      if (other->sphereRole_ == Collider::kSensorSphere && it->id < sensor.id) continue;
-      Test(sensor, *it, matrix, keys);
+      if (other.sensor && other.id < s.id) continue;
+      Test(s, other, matrix, keys);
     }
   }
 }

@@ -34,16 +34,33 @@ class SensorSpheres {
   void Touching(const LayerMatrix& matrix, std::vector<std::uint64_t>& keys);
 
  private:
-  struct Entry {
-    float x, y, z, reach;
+  // What a step needs of a sphere besides its place, taken when it comes in: its layer, radius,
+  // flags and body stay as they are while it is in (a change of any makes the world take the
+  // collider out and in again), so a step reads only where each sphere is, not its collider,
+  // object and shape in three places of memory. Objects in here are never retired ones: a
+  // collider leaves before its object is retired.
+  struct Member {
     const btCollisionObject* object;
+    float reach;
     std::uint32_t id;
+    int flags;   // the object's contact flags (PairWanted)
+    int body;    // the object's body id (PairWanted)
+    int layer;
+    bool sensor;
   };
-  static Entry EntryOf(const Collider* c);
-  void Test(const Entry& sensor, const Entry& other, const LayerMatrix& matrix, std::vector<std::uint64_t>& keys) const;
+  struct Entry {
+    float x, y, z;
+    const Member* member;
+  };
+  static Member MemberOf(const Collider* c, bool sensor);
+  static Entry EntryOf(const Member& m);
+  static bool Wanted(const Member& a, const Member& b, const LayerMatrix& matrix);
+  void Test(const Member& sensor, const Member& other, const LayerMatrix& matrix, std::vector<std::uint64_t>& keys) const;
 
   std::vector<Collider*> sensors_;
   std::vector<Collider*> partners_;
+  std::vector<Member> sensorMembers_;   // by slot, as sensors_
+  std::vector<Member> partnerMembers_;  // by slot, as partners_
   std::vector<Entry> sorted_;  // partners and sensors that sensors meet, by x
 };
 
