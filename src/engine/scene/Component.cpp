@@ -35,8 +35,6 @@ Component::Component(const Component& other)
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return owner_ ? owner_->transform() : nullptr; }
-
 void Component::SetListensToTransform(bool on) {
   if (listensToTransform_ == on) return;
   listensToTransform_ = on;

@@ -85,7 +85,9 @@ class Component : public Object {
   ~Component() override;
 
   GameObject* gameObject() const { return owner_; }
-  Transform* transform() const;
+  // The object's transform, kept at hand: systems ask for it all the time, and going through
+  // the object would read its memory too.
+  Transform* transform() const { return transform_; }
 
   // Disabled components get no per-frame callbacks (and colliders leave physics).
   bool enabled() const { return enabled_; }
@@ -159,6 +161,7 @@ class Component : public Object {
   }
 
   GameObject* owner_ = nullptr;
+  Transform* transform_ = nullptr;  // the owner's, set when attached
   bool listensToTransform_ = false;  // counted by the object's transform while attached
   bool enabled_ = true;
   bool awoken_ = false;

@@ -60,6 +60,7 @@ void GameObject::SetLayer(int layer) {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
+  c->transform_ = transform_;  // none yet for the transform itself: NewObject sets it
   Component* raw = c.get();
   components_.push_back(std::move(c));
   if (raw->listensToTransform_) ++transform_->listeners_;

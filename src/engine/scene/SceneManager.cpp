@@ -121,6 +121,7 @@ GameObject* SceneManager::NewObject(std::string name, Transform* parent) {
   scene->objects_.push_back(std::move(go));
   scene->roots_.push_back(raw);  // the newest object: last in order; a parent takes it out again
   raw->transform_ = raw->AddComponent<Transform>();
+  static_cast<Component*>(raw->transform_)->transform_ = raw->transform_;
   if (parent) raw->transform_->SetParent(parent, false);
   return raw;
 }
