@@ -97,7 +97,13 @@ class Collider : public Component {
   int slot_ = -1;                              // index among the body's solids or triggers
   glm::vec3 relPosition_{0};                   // pose relative to the body (solids of a body)
   glm::quat relRotation_{1, 0, 0, 0};
-  std::vector<Ref<Transform>> chain_;          // parents up to the body (or root) when attached
+  // Parents up to the body (or root) when attached, each with its serial: a transform made
+  // later at a freed one's address has another (read without a weak handle's shared count).
+  struct ChainLink {
+    const Transform* transform;
+    std::uint64_t serial;
+  };
+  std::vector<ChainLink> chain_;
   int appliedLayer_ = 0;
   bool refused_ = false;  // left out of the world: its size or place is beyond what Bullet holds
 };

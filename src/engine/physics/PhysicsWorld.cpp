@@ -342,9 +342,9 @@ Rigidbody* PhysicsWorld::FindBody(const Collider* c) const {
 
 bool PhysicsWorld::ChainChanged(const Collider* c) const {
   const Transform* t = c->transform();
-  for (const Ref<Transform>& expected : c->chain_) {
+  for (const Collider::ChainLink& expected : c->chain_) {
     t = t->parent();
-    if (!t || t != expected.get()) return true;
+    if (!t || t != expected.transform || t->serial() != expected.serial) return true;
   }
   // A static collider's chain ends at its root, which must still be a root.
   return !c->body_ && t->parent() != nullptr;
@@ -429,7 +429,7 @@ void PhysicsWorld::Attach(Collider* c) {
   for (Transform* t = c->transform(); t->parent();) {
     if (rb && t->gameObject() == rb->gameObject()) break;
     t = t->parent();
-    c->chain_.emplace_back(t);
+    c->chain_.push_back({t, t->serial()});
     if (rb && t->gameObject() == rb->gameObject()) break;
   }
   if (rb && !c->isTrigger_) {

@@ -1,6 +1,7 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -12,7 +13,10 @@ namespace engine {
 
 namespace {
 std::uint64_t lastAttachSerial = 0;
+std::atomic<std::uint64_t> lastSerial{0};  // a level may be built beside the window's start-up
 }  // namespace
+
+Transform::Transform() : serial_(lastSerial.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 std::uint64_t Transform::LastAttachSerial() { return lastAttachSerial; }
 

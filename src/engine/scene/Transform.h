@@ -17,7 +17,7 @@ enum class Space { Self, World };
 // and recomputed once after the object or one of its parents moved, from the parent's cache.
 class Transform : public Component {
  public:
-  Transform() = default;
+  Transform();
 
   // Local pose.
   const glm::vec3& localPosition() const { return localPosition_; }
@@ -74,6 +74,9 @@ class Transform : public Component {
   // in the process, so the children attached after a given moment are the last ones.
   std::uint64_t attachSerial() const { return attachSerial_; }
   static std::uint64_t LastAttachSerial();
+  // A number no other transform of the process had or will have: with its address it tells a
+  // transform from one made later where a destroyed one was.
+  std::uint64_t serial() const { return serial_; }
   // The children attached after the given serial (they are the last ones), in order, read
   // from the end without closing the list's holes.
   void ChildrenAttachedAfter(std::uint64_t serial, std::vector<Transform*>& out) const;
@@ -119,6 +122,7 @@ class Transform : public Component {
   mutable glm::mat4 worldInverse_{1};
   std::uint64_t childrenAttached_ = 0;
   std::uint64_t attachSerial_ = 0;
+  std::uint64_t serial_;
 };
 
 }  // namespace engine
