@@ -86,15 +86,15 @@ int NearestBlockIndex::AddEntry(Grid& grid, engine::Transform* child, const glm:
     grid.freeSlots.pop_back();
     grid.entries[static_cast<size_t>(slot)] = {child, p, grid.nextOrder++, cell, child->attachSerial()};
   }
-  if (cell >= 0) grid.cells[static_cast<size_t>(cell)].push_back(slot);
+  if (cell >= 0) grid.cells[static_cast<size_t>(cell)].push_back({p, grid.entries[static_cast<size_t>(slot)].order, slot});
   return slot;
 }
 
 void NearestBlockIndex::TakeOutOfCell(Grid& grid, int slot) {
   Entry& e = grid.entries[static_cast<size_t>(slot)];
   if (e.cell < 0) return;
-  std::vector<int>& cell = grid.cells[static_cast<size_t>(e.cell)];
-  const auto it = std::find(cell.begin(), cell.end(), slot);
+  std::vector<CellItem>& cell = grid.cells[static_cast<size_t>(e.cell)];
+  const auto it = std::find_if(cell.begin(), cell.end(), [slot](const CellItem& item) { return item.slot == slot; });
   if (it != cell.end()) {
     *it = cell.back();
     cell.pop_back();
@@ -113,7 +113,7 @@ void NearestBlockIndex::MoveEntry(Grid& grid, int slot, const glm::vec3& p, int 
   Entry& e = grid.entries[static_cast<size_t>(slot)];
   e.position = p;
   e.cell = cell;
-  if (cell >= 0) grid.cells[static_cast<size_t>(cell)].push_back(slot);
+  if (cell >= 0) grid.cells[static_cast<size_t>(cell)].push_back({p, e.order, slot});
 }
 
 // Brings the grid up to date with the children in one walk over them: the children it knows

@@ -40,6 +40,13 @@ class NearestBlockIndex {
     int cell;   // -1: at no finite place, never chosen
     std::uint64_t attachSerial;  // the child's, when it came in: attached again, it is another entry
   };
+  // An entry in its cell, with what a query weighs it by at hand: a query reads the cells
+  // around the point and only the entries of the children that would be nearest so far.
+  struct CellItem {
+    glm::vec3 position;
+    int order;
+    int slot;
+  };
   struct Grid {
     engine::Ref<engine::Transform> parent;
     std::uint64_t changes = 0;
@@ -51,7 +58,7 @@ class NearestBlockIndex {
     std::vector<Entry> entries;    // slots; free ones are listed in `freeSlots`
     std::vector<int> freeSlots;
     std::vector<int> sequence;     // the slots of the children, in the children's order
-    std::vector<std::vector<int>> cells;  // slots by cell
+    std::vector<std::vector<CellItem>> cells;  // entries by cell
     int nextOrder = 0;
     size_t builtCount = 0;  // children when the grid was laid out
   };
@@ -85,18 +92,18 @@ engine::Transform* NearestBlockIndex::Nearest(const engine::Transform* parent, c
   float bestDistance = 0;
   int bestOrder = 0;
   auto visit = [&](int x, int z) {
-    for (const int slot : grid.cells[static_cast<size_t>(z * grid.columns + x)]) {
-      const Entry& e = grid.entries[static_cast<size_t>(slot)];
-      const float distance = glm::distance(e.position, point);
+    for (const CellItem& item : grid.cells[static_cast<size_t>(z * grid.columns + x)]) {
+      const float distance = glm::distance(item.position, point);
       if (!(distance < std::numeric_limits<float>::max())) continue;  // as the scan: never chosen
-      if (best && !(distance < bestDistance || (distance == bestDistance && e.order < bestOrder))) continue;
+      if (best && !(distance < bestDistance || (distance == bestDistance && item.order < bestOrder))) continue;
       // Only a child that would be the best so far is looked at (its place in memory is far).
+      const Entry& e = grid.entries[static_cast<size_t>(item.slot)];
       engine::Transform* child = e.child.get();
       if (!child || child->parent() != parent || child->attachSerial() != e.attachSerial || skip(child))
         continue;  // gone (or attached again) since the grid took it
       best = child;
       bestDistance = distance;
-      bestOrder = e.order;
+      bestOrder = item.order;
     }
   };
   for (int k = first; k <= last; ++k) {
