@@ -730,6 +730,7 @@ void PhysicsWorld::RebuildWorld() {
     bullet_->world->updateSingleAabb(o);
   }
   sensorBoxes_->Renumber(*bullet_->broadphase);
+  sensors_->ProxiesRenewed();
 }
 
 bool PhysicsWorld::SceneIsBeingDestroyed() const { return SceneManager::Get().IsDestroyingScene(); }

@@ -222,17 +222,17 @@ bool SensorBoxes::Test(Pair& pair) {
   return false;
 }
 
-void SensorBoxes::Touching(const LayerMatrix& matrix, int dispatcherFlags, const std::vector<Collider*>& spheres,
-                           std::vector<std::uint64_t>& keys) {
+void SensorBoxes::Touching(const LayerMatrix& matrix, int dispatcherFlags,
+                           const std::vector<SensorSpheres::Member>& spheres, std::vector<std::uint64_t>& keys) {
   ++step_;
   std::uint32_t reach = 0;  // the layers some box meets
   for (size_t layer = 0; layer < layerCounts_.size(); ++layer)
     if (layerCounts_[layer] > 0) reach |= matrix[layer];
   for (size_t sphere = 0; sphere < spheres.size(); ++sphere) {
-    const Collider* s = spheres[sphere];
-    const btCollisionObject* so = s->object_.get();
-    const btBroadphaseProxy* proxy = so->getBroadphaseHandle();
-    if (!proxy || (so->getUserIndex2() & kDead)) continue;
+    const SensorSpheres::Member& s = spheres[sphere];
+    const btCollisionObject* so = s.object;
+    const btBroadphaseProxy* proxy = s.proxy;
+    if (!proxy) continue;
     // The proxy holds the sphere's layer and its bounds as the world last set them (on every
     // move, as BoundsOf works them out): nothing else of the sphere is read unless a box is near.
     if (!(static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & reach)) continue;
@@ -244,10 +244,12 @@ void SensorBoxes::Touching(const LayerMatrix& matrix, int dispatcherFlags, const
     const float shi[3] = {hi.x(), hi.y(), hi.z()};
     const auto meet = [&](Collider* c) {
       const btCollisionObject* bo = c->object_.get();
-      if (!PairWanted(so, bo) || !LayersMeet(matrix, so, bo)) return;
-      const std::uint64_t key = KeyOf(s->id(), c->id());
+      const Box& box = boxes_[static_cast<size_t>(c->boxSlot_)];
+      // The layers as both came in: a change of either takes its collider out and in again.
+      if (!PairWanted(so, bo) || !((matrix[static_cast<size_t>(s.layer)] >> box.layer) & 1u)) return;
+      const std::uint64_t key = KeyOf(s.id, c->id());
       std::unique_ptr<Pair>& pair = pairs_[key];
-      const bool sphereFirst = sphereProxy < boxes_[static_cast<size_t>(c->boxSlot_)].proxyId;
+      const bool sphereFirst = sphereProxy < box.proxyId;
       const btCollisionObject* first = sphereFirst ? so : bo;
       const btCollisionObject* second = sphereFirst ? bo : so;
       if (!pair || pair->first != first || pair->second != second)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/physics/BulletWorld.h"
+#include "engine/physics/SensorSpheres.h"
 
 namespace engine {
 class Collider;
@@ -47,7 +48,7 @@ class SensorBoxes {
 
   // Tests the pairs of the boxes and the spheres (sphere triggers in the broadphase) and
   // appends the keys of those that touch (smaller collider id << 32 | larger id).
-  void Touching(const LayerMatrix& matrix, int dispatcherFlags, const std::vector<Collider*>& spheres,
+  void Touching(const LayerMatrix& matrix, int dispatcherFlags, const std::vector<SensorSpheres::Member>& spheres,
                 std::vector<std::uint64_t>& keys);
 
  private:

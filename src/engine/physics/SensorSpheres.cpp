@@ -48,9 +48,13 @@ void SensorSpheres::Remove(Collider* c) {
   c->sphereSlot_ = -1;
 }
 
+void SensorSpheres::ProxiesRenewed() {
+  for (Member& m : partnerMembers_) m.proxy = m.object->getBroadphaseHandle();
+}
+
 SensorSpheres::Member SensorSpheres::MemberOf(const Collider* c, bool sensor) {
   const btCollisionObject* o = c->object_.get();
-  return {o, RadiusOf(o), c->id(), o->getUserIndex2(), o->getUserIndex3(), LayerOf(c), sensor};
+  return {o, o->getBroadphaseHandle(), RadiusOf(o), c->id(), o->getUserIndex2(), o->getUserIndex3(), LayerOf(c), sensor};
 }
 
 SensorSpheres::Entry SensorSpheres::EntryOf(const Member& m) {

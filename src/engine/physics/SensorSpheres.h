@@ -26,21 +26,17 @@ class SensorSpheres {
   void AddPartner(Collider* c);
   void Remove(Collider* c);
   bool empty() const { return sensors_.empty(); }
-  // The sphere triggers in the broadphase.
-  const std::vector<Collider*>& partners() const { return partners_; }
+  // A new broadphase holds the partners: each has a new proxy.
+  void ProxiesRenewed();
 
-  // Appends the touching pairs of this step, each once, as the colliders' pair keys (smaller
-  // id << 32 | larger id).
-  void Touching(const LayerMatrix& matrix, std::vector<std::uint64_t>& keys);
-
- private:
   // What a step needs of a sphere besides its place, taken when it comes in: its layer, radius,
-  // flags and body stay as they are while it is in (a change of any makes the world take the
-  // collider out and in again), so a step reads only where each sphere is, not its collider,
-  // object and shape in three places of memory. Objects in here are never retired ones: a
-  // collider leaves before its object is retired.
+  // flags, body and broadphase proxy stay as they are while it is in (a change of any makes the
+  // world take the collider out and in again), so a step reads only where each sphere is, not
+  // its collider, object and shape in three places of memory. Objects in here are never
+  // retired ones: a collider leaves before its object is retired.
   struct Member {
     const btCollisionObject* object;
+    const btBroadphaseProxy* proxy;  // a partner's (sensors have none)
     float reach;
     std::uint32_t id;
     int flags;   // the object's contact flags (PairWanted)
@@ -48,6 +44,14 @@ class SensorSpheres {
     int layer;
     bool sensor;
   };
+  // The sphere triggers in the broadphase.
+  const std::vector<Member>& partners() const { return partnerMembers_; }
+
+  // Appends the touching pairs of this step, each once, as the colliders' pair keys (smaller
+  // id << 32 | larger id).
+  void Touching(const LayerMatrix& matrix, std::vector<std::uint64_t>& keys);
+
+ private:
   struct Entry {
     float x, y, z;
     const Member* member;
