@@ -45,11 +45,6 @@ bool TypeList::operator==(const TypeList& other) const {
 
 }  // namespace internal
 
-Filter::Iterator::Iterator(Filter* filter, const Entity* at, const Entity* end, bool locks)
-    : filter_(filter), at_(at), end_(end), locks_(locks) {
-  if (locks_) filter_->Lock();
-}
-
 Filter::Iterator::Iterator(const Iterator& other) : Iterator(other.filter_, other.at_, other.end_, other.locks_) {}
 
 Filter::Iterator::Iterator(Iterator&& other) noexcept
@@ -76,13 +71,6 @@ Filter::Iterator& Filter::Iterator::operator=(Iterator&& other) noexcept {
   return *this;
 }
 
-Filter::Iterator::~Iterator() { Release(); }
-
-void Filter::Iterator::Release() {
-  if (locks_) filter_->Unlock();
-  locks_ = false;
-}
-
 Filter::Filter(World& world, const internal::TypeList& includeTypes, const internal::TypeList& excludeTypes,
                std::vector<PoolBase*> include, std::vector<PoolBase*> exclude)
     : world_(&world),
@@ -90,16 +78,6 @@ Filter::Filter(World& world, const internal::TypeList& includeTypes, const inter
       excludeTypes_(excludeTypes),
       include_(std::move(include)),
       exclude_(std::move(exclude)) {}
-
-// begin() never compacts: an end() taken before it must stay valid. An empty list is not
-// locked: a loop over it changes nothing, so its end would have nothing to settle (most
-// systems' command filters are empty in most frames).
-Filter::Iterator Filter::begin() {
-  if (entities_.empty()) return Iterator(this, ListEnd(), ListEnd(), false);
-  return Iterator(this, NextValid(ListBegin(), ListEnd()), ListEnd(), true);
-}
-
-Filter::Iterator Filter::end() { return Iterator(this, ListEnd(), ListEnd(), false); }
 
 Entity Filter::First() const {
   const Entity* first = NextValid(ListBegin(), ListEnd());

@@ -61,7 +61,7 @@ class Filter {
     Iterator(Iterator&& other) noexcept;
     Iterator& operator=(const Iterator& other);
     Iterator& operator=(Iterator&& other) noexcept;
-    ~Iterator();
+    ~Iterator() { Release(); }
 
     Entity operator*() const { return *at_; }
     Iterator& operator++() {
@@ -77,8 +77,14 @@ class Filter {
 
    private:
     friend class Filter;
-    Iterator(Filter* filter, const Entity* at, const Entity* end, bool locks);
-    void Release();
+    Iterator(Filter* filter, const Entity* at, const Entity* end, bool locks)
+        : filter_(filter), at_(at), end_(end), locks_(locks) {
+      if (locks_) filter_->Lock();
+    }
+    void Release() {
+      if (locks_) filter_->Unlock();
+      locks_ = false;
+    }
 
     Filter* filter_ = nullptr;
     const Entity* at_ = nullptr;
@@ -90,10 +96,16 @@ class Filter {
   Filter& operator=(const Filter&) = delete;
 
   // First member in order; locks the filter until the iterator (and its copies) are gone.
-  Iterator begin();
+  // begin() never compacts: an end() taken before it must stay valid. An empty list is not
+  // locked (there is nothing to hand out, and a loop over it is the common case of a system
+  // with nothing to do this frame).
+  Iterator begin() {
+    if (entities_.empty()) return Iterator(this, ListEnd(), ListEnd(), false);
+    return Iterator(this, NextValid(ListBegin(), ListEnd()), ListEnd(), true);
+  }
   // Past the last member; holds no lock. Taken before begin(), it stays valid as long as
   // the membership does not change in between.
-  Iterator end();
+  Iterator end() { return Iterator(this, ListEnd(), ListEnd(), false); }
   // Number of members (during an iteration: as of its start, queued changes not counted).
   int Count() const { return count_; }
   // True when the filter has no member.
