@@ -189,7 +189,14 @@ out vec4 vColor;
 out vec4 vFog;
 out float vCrest;
 out vec2 vFoamUv;
+// What the water without foam reads instead (five values where the foam reads eleven: the
+// rasteriser interpolates each one at every pixel): the fogged colour, for open water already
+// blended over uBehind, with its alpha; and the crest's whitening before its clamp at zero,
+// scaled by how much of the crest shows through the fog (and, open, the alpha).
+out vec4 vBody;
+out float vGlint;
 uniform vec4 uFoamRect;  // the foam picture's origin (world x, z) and 1 / its world size
+uniform vec3 uBehind;    // the background under open water (the clear colour)
 void main() {
   vec2 xz = aPosition.xz;
   float k = uWave.y, phase = uWave.z, h = uWave.x;
@@ -221,14 +228,42 @@ void main() {
   vFog = FogAt(world.xyz);
   vCrest = h > 0.0 ? y / h : 0.0;
   vFoamUv = (world.xz - uFoamRect.xy) * uFoamRect.zw;
+  // The crest's ramp, (crest - 0.6) * 2.5, never exceeds 1 (the swell stays within h), so
+  // only its clamp at zero is left to the pixels.
+  float glint = 0.15 * (vCrest - 0.6) * 2.5 * (1.0 - vFog.a);
+  vec3 fogged = mix(vColor.rgb, vFog.rgb, vFog.a);
+#ifdef OPEN
+  vBody = vec4(mix(uBehind, fogged, vColor.a), vColor.a);
+  vGlint = glint * vColor.a;
+#else
+  vBody = vec4(fogged, vColor.a);
+  vGlint = glint;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
 // Built three times: with FOAM defined it reads the baked foam picture (WaterFoam) once per
-// pixel (keep its formula in step with WaterFoam::FoamFrom); with OPEN defined it is the
-// plain water blended over the background colour in the shader and written opaque.
+// pixel (keep its formula in step with WaterFoam::FoamFrom); with OPEN defined (the vertex
+// program too) it is the plain water blended over the background colour and written opaque.
+// Without foam the crest whitens the fogged colour: the same as whitening before the fog up
+// to a few levels at the crests' tops.
 const char* const kWaterFragment = R"(
+out vec4 fragColor;
+#ifndef FOAM
+in vec4 vBody;
+in float vGlint;
+void main() {
+  vec3 color = mix(vBody.rgb, vec3(0.94, 0.97, 1.0), max(vGlint, 0.0));
+#ifdef OPEN
+  // The alpha is in the colour already; reading it too keeps the values read the same as the
+  // blended water's, so both share the rasteriser's compiled triangle setup.
+  fragColor = vec4(color * step(0.0, vBody.a), 1.0);
+#else
+  fragColor = vec4(color, vBody.a);
+#endif
+}
+#else
 in vec4 vColor;
 in vec4 vFog;
 in float vCrest;
@@ -236,12 +271,9 @@ in vec2 vFoamUv;
 uniform sampler2D uFoam;
 uniform float uWaterHeight;
 uniform float uFoamBaked;  // the water height the picture was baked at
-uniform vec3 uBehind;      // the background under open water (the clear colour)
-out vec4 fragColor;
 void main() {
   float crest = clamp((vCrest - 0.6) * 2.5, 0.0, 1.0) * 0.15;
   float edge = 0.0;
-#ifdef FOAM
   // r: distance to the nearest outline; g: that box's top; b: the top the pixel lies in
   // (tops relative to the baked height, 0.5 + y / 2; b = 0: in no box).
   vec3 t = texture(uFoam, vFoamUv).rgb;
@@ -252,17 +284,11 @@ void main() {
   float band = (1.0 - smoothstep(0.0, 0.45 + 0.3 * vCrest, t.r)) * (over > 0.0 ? max(1.0 - over * 2.5, 0.0) : 1.0);
   float sheet = overInside > 0.0 ? (1.0 - smoothstep(0.0, 0.4, overInside)) * 0.55 : 0.0;
   edge = clamp(max(band, sheet), 0.0, 1.0);
-#endif
   vec3 color = mix(vColor.rgb, vec3(0.94, 0.97, 1.0), max(crest, edge * 0.7));
   color = mix(color, vFog.rgb, vFog.a);
-#ifdef OPEN
-  // Open water: only the cleared background lies behind it, so the blend is done here and
-  // the pixel is written without reading the one under it.
-  fragColor = vec4(mix(uBehind, color, vColor.a), 1.0);
-#else
   fragColor = vec4(color, max(vColor.a, edge * 0.8));
-#endif
 }
+#endif
 )";
 
 // Camera-facing quads. Per instance: centre + size, colour, rotation.

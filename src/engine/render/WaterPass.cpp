@@ -49,9 +49,10 @@ bool WaterPass::PrepareFoam(Grid& g, const WaterSurface& w, float height) {
 
 bool WaterPass::Init(std::string& error) {
   const std::string vertex = shaders::WithAtmosphere(shaders::kWaterVertex);
+  const std::string openVertex = shaders::WithDefines("#define OPEN\n", shaders::kAtmosphere) + shaders::kWaterVertex;
   return program_.Build("water", vertex.c_str(), shaders::WithDefines("", shaders::kWaterFragment).c_str(), error) &&
-         openProgram_.Build("water", vertex.c_str(), shaders::WithDefines("#define OPEN\n", shaders::kWaterFragment).c_str(),
-                            error) &&
+         openProgram_.Build("water", openVertex.c_str(),
+                            shaders::WithDefines("#define OPEN\n", shaders::kWaterFragment).c_str(), error) &&
          foamProgram_.Build("water", vertex.c_str(), shaders::WithDefines("#define FOAM\n", shaders::kWaterFragment).c_str(),
                             error);
 }
