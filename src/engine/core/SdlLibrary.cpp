@@ -51,8 +51,6 @@ SDL_FORWARD(SDL_InitSubSystem, (Uint32 flags), (flags))
 SDL_FORWARD(SDL_QuitSubSystem, (Uint32 flags), (flags))
 SDL_FORWARD(SDL_WasInit, (Uint32 flags), (flags))
 SDL_FORWARD(SDL_GetError, (void), ())
-SDL_FORWARD(SDL_SetHintWithPriority, (const char* name, const char* value, SDL_HintPriority priority),
-            (name, value, priority))
 SDL_FORWARD(SDL_TLSCleanup, (void), ())
 SDL_FORWARD(SDL_free, (void* mem), (mem))
 SDL_FORWARD(SDL_strcasecmp, (const char* str1, const char* str2), (str1, str2))

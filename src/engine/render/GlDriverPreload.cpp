@@ -74,14 +74,6 @@ std::string SoftwareDriverPath() {
   return fs::is_regular_file(path, ec) ? path.string() : std::string();
 }
 
-bool PrefersEglOnX11() {
-  if (SoftwareDriverPath().empty()) return false;
-  const std::string libc = LibcFolder();
-  std::error_code ec;
-  return !libc.empty() && fs::exists(fs::path(libc) / "libEGL.so.1", ec) &&
-         fs::exists(fs::path(libc) / "libEGL_mesa.so.0", ec);
-}
-
 void Start() {
   Loader& l = TheLoader();
   const std::lock_guard<std::mutex> lock(l.mutex);

@@ -14,13 +14,6 @@ namespace engine::GlDriverPreload {
 // LIBGL_ALWAYS_SOFTWARE does not force software rendering.
 std::string SoftwareDriverPath();
 
-// Whether a window drawn in software on an X11 display should make its GL context through
-// EGL rather than GLX: when SoftwareDriverPath() is not empty and Mesa's EGL library lies
-// beside the C library. SDL's GLX set-up makes and drops a probe context of its own before
-// the game's (a second llvmpipe context, about as long again as the game's to make); its
-// EGL set-up makes only the game's. The picture is the same.
-bool PrefersEglOnX11();
-
 // Starts loading SoftwareDriverPath() on a thread of its own, once per process; nothing when
 // it is empty. The thread only loads the library: it logs nothing and touches no other state.
 void Start();

@@ -31,23 +31,6 @@ void SkipComposeTable() {
   setenv("XCOMPOSEFILE", "/dev/null", 0);
 }
 
-// SDL reads which GL set-up X11 windows use when its video starts.
-constexpr const char* kX11EglHint = "SDL_VIDEO_X11_FORCE_EGL";
-
-// Drawn in software, an X11 window's context is made through EGL (see PrefersEglOnX11),
-// unless the user chose. Set before any other thread runs, like the compose table.
-bool PreferEglOnX11() {
-  static const bool chosen = [] {
-    if (std::getenv(kX11EglHint) || !GlDriverPreload::PrefersEglOnX11()) return false;
-    setenv(kX11EglHint, "1", 0);
-    return true;
-  }();
-  return chosen;
-}
-
-// Set once an X11 window could not be made through EGL: GLX is used from then on.
-bool eglRefused = false;
-
 // Starts SDL's video; what the display libraries print while SDL probes for a display
 // server (a missing Wayland runtime folder, say) goes to the log instead of the terminal.
 // Meanwhile Mesa's driver loads on a thread of its own (GlDriverPreload). SDL's first
@@ -55,7 +38,6 @@ bool eglRefused = false;
 // start does not wait for the dynamic loader the driver's load holds.
 bool InitVideo() {
   SkipComposeTable();
-  PreferEglOnX11();
   StderrCapture probing;
   const bool events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   GlDriverPreload::Start();
@@ -136,14 +118,6 @@ bool GlWindow::Open(const GlWindowOptions& o, std::string& error) {
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
-  if (!window_ && PreferEglOnX11() && !eglRefused) {
-    // The EGL set-up failed where GLX may work: SDL's video starts again with GLX.
-    eglRefused = true;
-    SDL_SetHintWithPriority(kX11EglHint, "0", SDL_HINT_OVERRIDE);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-      window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
-  }
   if (!window_) {
     const std::string why = SDL_GetError();
     // A window with OpenGL fails like this when no GL library or driver can be loaded.

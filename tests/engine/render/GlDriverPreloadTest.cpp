@@ -46,30 +46,6 @@ TEST(GlDriverPreloadTest, TheDriverFolderListNamesTheFirstFolderHoldingTheDriver
   fs::remove_all(root);
 }
 
-// An X11 window's context is made through EGL only when it is drawn in software and Mesa's
-// EGL library is there: with no software driver, GLX as before.
-TEST(GlDriverPreloadTest, EglIsPreferredOnX11OnlyForASoftwareDriverWithMesasEgl) {
-  const fs::path root = fs::temp_directory_path() / ("ft-egl-pref-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root / "none");
-  fs::create_directories(root / "soft");
-  std::ofstream(root / "soft" / "swrast_dri.so") << "x";
-  ScopedEnv software("LIBGL_ALWAYS_SOFTWARE", "1");
-  {
-    ScopedEnv dirs("LIBGL_DRIVERS_PATH", (root / "none").c_str());
-    EXPECT_FALSE(engine::GlDriverPreload::PrefersEglOnX11()) << "no software driver: GLX";
-  }
-  {
-    ScopedEnv dirs("LIBGL_DRIVERS_PATH", (root / "soft").c_str());
-    Dl_info info{};
-    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&::dlopen), &info), 0);
-    const fs::path libc = fs::path(info.dli_fname).parent_path();  // the C library's folder
-    const bool mesaEgl = fs::exists(libc / "libEGL.so.1") && fs::exists(libc / "libEGL_mesa.so.0");
-    EXPECT_EQ(engine::GlDriverPreload::PrefersEglOnX11(), mesaEgl);
-  }
-  fs::remove_all(root);
-}
-
 // Where the driver is installed (and drawn in software), Start loads it and Wait returns once
 // it is loaded, so the GL library's own load of the file finds it there.
 TEST(GlDriverPreloadTest, StartLoadsTheDriverAndWaitReturnsOnceItIsLoaded) {
