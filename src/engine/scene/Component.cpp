@@ -38,7 +38,7 @@ Component::~Component() = default;
 void Component::SetListensToTransform(bool on) {
   if (listensToTransform_ == on) return;
   listensToTransform_ = on;
-  if (owner_ && owner_->transform()) owner_->transform()->listeners_ += on ? 1 : -1;
+  if (owner_ && transform_) transform_->ListenersChanged(on ? 1 : -1);
 }
 
 void Component::SetEnabled(bool on) {

@@ -63,7 +63,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->transform_ = transform_;  // none yet for the transform itself: NewObject sets it
   Component* raw = c.get();
   components_.push_back(std::move(c));
-  if (raw->listensToTransform_) ++transform_->listeners_;
+  if (raw->listensToTransform_) transform_->ListenersChanged(1);
   if (raw->ListensToTriggers())
     for (const auto& other : components_)
       if (other.get() != raw) other->OnTriggerListenerAdded();

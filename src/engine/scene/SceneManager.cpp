@@ -326,8 +326,10 @@ void SceneManager::DestroyComponentNow(Component* c) {
   auto& comps = c->owner_->components_;
   for (auto it = comps.begin(); it != comps.end(); ++it)
     if (it->get() == c) {
-      if (c->listensToTransform_) --c->owner_->transform()->listeners_;
+      const bool listened = c->listensToTransform_;
+      Transform* t = c->owner_->transform();
       comps.erase(it);
+      if (listened) t->ListenersChanged(-1);
       break;
     }
 }

@@ -26,12 +26,22 @@ void Transform::MarkWorldDirty() {
   if (worldDirty_) return;
   worldDirty_ = true;
   if (parent_) ++parent_->childrenChanges_;
-  if (listeners_ > 0) {
+  if (soleListener_) {
+    soleListener_->OnTransformChanged();
+  } else if (listeners_ > 0) {
     for (const auto& c : gameObject()->components())
       if (c->listensToTransform()) c->OnTransformChanged();
   }
   for (Transform* child : children_)
     if (child) child->MarkWorldDirty();
+}
+
+void Transform::ListenersChanged(int delta) {
+  listeners_ += delta;
+  soleListener_ = nullptr;
+  if (listeners_ != 1 || !gameObject()) return;
+  for (const auto& c : gameObject()->components())
+    if (c->listensToTransform()) soleListener_ = c.get();
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {

@@ -86,6 +86,8 @@ class Transform : public Component {
   friend class GameObject;
   friend class SceneManager;
   void MarkWorldDirty();
+  // A component started (+1) or stopped (-1) listening to moves, or left the object.
+  void ListenersChanged(int delta);
   void DetachFromParent();
   // Brings the cached world pose up to date (the parents' first).
   void RefreshWorld() const {
@@ -104,6 +106,9 @@ class Transform : public Component {
   mutable int holes_ = 0;
   mutable int slot_ = -1;  // this transform's slot in its parent's children_
   int listeners_ = 0;      // the object's components listening to moves now (Component)
+  // The one listener when there is one (most objects with any have a single collider or
+  // body): a move calls it without reading the object's list of components.
+  Component* soleListener_ = nullptr;
   mutable bool worldDirty_ = true;
   mutable bool worldInverseDirty_ = true;
   mutable bool localAxesDirty_ = true;
