@@ -300,7 +300,13 @@ void MeshPass::SetLightingOn(GlProgram& p, const RenderView& view, const RenderS
 
 void MeshPass::DrawOpaque(const RenderView& view, const RenderSettings& s, const ShadowMap& shadow) {
   GlProgram& shadowed = SetLighting(view, s, shadow);
+  // llvmpipe rasterises what is queued only at a flush, on its own threads: handing over the
+  // first half of the batches lets them draw while this thread queues the rest (measured in
+  // the race bench; flushing more often cost more than it gained).
+  const size_t flushAt = opaque_.size() / 2;
+  size_t index = 0;
   for (const Batch& b : opaque_) {
+    if (index++ == flushAt && flushAt > 0) glFlush();
     if (b.unshadowed > 0) {
       lit_.Use();
       lit_.Set("uUnlit", b.unlit ? 1 : 0);

@@ -235,7 +235,8 @@ void Renderer::RenderScene(const Camera& camera, GLuint framebuffer, int width, 
   if (drawList_) p.ui.Prepare(*drawList_);
   p.ui.SetMixKinds(true);
   p.meshes.DrawOpaque(view_, settings, p.shadow);
-  if (firstScene) glFlush();
+  // Every frame: the rasteriser draws the opaque scene while the rest is queued.
+  glFlush();
   EndPass(RenderPass::Opaque);
   p.water.DrawBlended(view_, settings);
   if (firstScene) glFlush();
