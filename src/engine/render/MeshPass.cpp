@@ -42,6 +42,11 @@ void SetAtmosphereUniforms(GlProgram& p, const RenderView& v, const RenderSettin
   p.Set("uFog", s.fog ? glm::vec2(s.fogStart, s.fogEnd) : glm::vec2(0));
 }
 
+void SetSunUniforms(GlProgram& p, const RenderSettings& s) {
+  p.Set("uSunTo", -glm::normalize(s.sunDirection));
+  p.Set("uSunColor", s.sunColor * s.sunIntensity);
+}
+
 MeshPass::~MeshPass() {
   if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
 }
@@ -57,13 +62,14 @@ bool MeshPass::Init(std::string& error) {
   return true;
 }
 
-void MeshPass::AddTo(std::unordered_map<uint64_t, size_t>& index, std::vector<Batch>& batches, uint64_t key,
+MeshPass::Batch& MeshPass::AddTo(std::unordered_map<uint64_t, size_t>& index, std::vector<Batch>& batches, uint64_t key,
                      GpuMesh* mesh, const SubMesh& part, bool unlit, const InstanceData& data, float size) {
   auto [it, inserted] = index.try_emplace(key, batches.size());
   if (inserted) batches.push_back(Batch{mesh, part, unlit, {}, 0, 0, {}, 0});
   Batch& b = batches[it->second];
   b.instances.push_back(data);
   b.largest = std::max(b.largest, size);
+  return b;
 }
 
 bool MeshPass::CollectInView(const RenderView& view, uint64_t frame, Bounds& receivers) {
@@ -98,9 +104,9 @@ bool MeshPass::CollectInView(const RenderView& view, uint64_t frame, Bounds& rec
         continue;
       }
       const glm::vec3 extent = box.max - box.min;
-      const uint64_t key = BatchKey(mesh->id(), i, m.unlit);
-      AddTo(opaqueIndex_, opaque_, key, &gpu, part, m.unlit, data, std::max({extent.x, extent.y, extent.z}));
-      opaque_[opaqueIndex_[key]].receivers.push_back(receiver);
+      AddTo(opaqueIndex_, opaque_, BatchKey(mesh->id(), i, m.unlit), &gpu, part, m.unlit, data,
+            std::max({extent.x, extent.y, extent.z}))
+          .receivers.push_back(receiver);
       receivers = any ? Bounds{glm::min(receivers.min, box.min), glm::max(receivers.max, box.max)} : box;
       any = true;
     }
@@ -284,8 +290,7 @@ void MeshPass::SetLightingOn(GlProgram& p, const RenderView& view, const RenderS
   p.Use();
   p.Set("uViewProj", view.viewProj);
   SetAtmosphereUniforms(p, view, s);
-  p.Set("uSunTo", -glm::normalize(s.sunDirection));
-  p.Set("uSunColor", s.sunColor * s.sunIntensity);
+  SetSunUniforms(p, s);
   p.Set("uAmbientSky", s.ambientSkyColor);
   p.Set("uAmbientGround", s.ambientGroundColor);
   p.Set("uShadowMatrix", shadow.shadowMatrix());

@@ -28,9 +28,9 @@ class MeshPass {
   // Sorts this frame's renderers in view into batches; `receivers` becomes the world box of
   // the opaque ones (false when there is none).
   bool CollectInView(const RenderView& view, uint64_t frame, Bounds& receivers);
-  // Then the shadow casters in the sun's box (`sunTravel`: the way sunlight goes) (none when `shadow` is inactive), sorted into
+  // Then the shadow casters in the sun's box (none when `shadow` is inactive), sorted into
   // those kept in the map of still casters and those drawn each frame, and uploads the
-  // frame's instances. Receivers that no caster's shadow can reach are drawn without
+  // frame's instances; `sunTravel` is the way sunlight goes. Receivers that no caster's shadow can reach are drawn without
   // reading the shadow map.
   void CollectCasters(const ShadowMap& shadow, uint64_t frame, const glm::vec3& sunTravel);
   // Draws the map of still casters again when needed, then the moving ones over its copy;
@@ -81,8 +81,9 @@ class MeshPass {
     MeshRenderer* renderer;
     Bounds bounds;
   };
-  void AddTo(std::unordered_map<uint64_t, size_t>& index, std::vector<Batch>& batches, uint64_t key, GpuMesh* mesh,
-             const SubMesh& part, bool unlit, const InstanceData& data, float size = 0);
+  // Adds an instance to the batch of `key` (made when new) and returns that batch.
+  Batch& AddTo(std::unordered_map<uint64_t, size_t>& index, std::vector<Batch>& batches, uint64_t key, GpuMesh* mesh,
+               const SubMesh& part, bool unlit, const InstanceData& data, float size = 0);
   void Upload();
   bool Shadowed(const Receiver& receiver, const glm::vec3& sunTravel, float margin) const;
   // Puts each batch's unshadowed instances first and marks the translucent ones.
@@ -121,5 +122,7 @@ class MeshPass {
 
 // Sets the sky, fog and camera uniforms of the atmosphere chunk on a bound program.
 void SetAtmosphereUniforms(GlProgram& program, const RenderView& view, const RenderSettings& settings);
+// Sets the unit vector toward the sun and its colour times intensity on a bound program.
+void SetSunUniforms(GlProgram& program, const RenderSettings& settings);
 
 }  // namespace engine

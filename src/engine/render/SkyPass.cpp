@@ -65,8 +65,7 @@ void SkyPass::Draw(const RenderView& v, const RenderSettings& s) {
   program.Use();
   SetAtmosphereUniforms(program, v, s);
   program.Set("uInverseViewProj", glm::inverse(proj * rotationOnly));
-  program.Set("uSunTo", sunTo);
-  program.Set("uSunColor", s.sunColor * s.sunIntensity);
+  SetSunUniforms(program, s);
   program.Set("uBelowHorizon", kBelowHorizon);
   // The background, first and without depth, but only above the horizon (the clip plane
   // of the vertex shader): below it the view meets the water or the scene, and whatever

@@ -285,8 +285,7 @@ void WaterPass::DrawCells(GlProgram& program, const Prepared& p, const RenderVie
   program.Use();
   program.Set("uViewProj", v.viewProj);
   SetAtmosphereUniforms(program, v, s);
-  program.Set("uSunTo", -glm::normalize(s.sunDirection));
-  program.Set("uSunColor", s.sunColor * s.sunIntensity);
+  SetSunUniforms(program, s);
   program.Set("uModel", p.model);
   program.Set("uWave", glm::vec4(w.waveHeight, k, v.time * w.waveSpeed * k, std::max(w.waveLength, 1e-3f)));
   program.Set("uColor", w.color);
